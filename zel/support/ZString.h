@@ -52,6 +52,7 @@ public:
     ZString& Insert(const char* text, int32 length, int32 position);
     ZString& Insert(char c, int32 count, int32 position);
 
+    // Numbers are appended in decimal, floats with two decimals ("1.50").
     ZString& operator<<(const char* text);
     ZString& operator<<(const ZString& other);
     ZString& operator<<(char c);
