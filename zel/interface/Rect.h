@@ -5,6 +5,7 @@
 // exclude their right and bottom edges; they are converted where they meet the platform.
 
 #include <algorithm>
+#include <cstdint>
 
 #include "zel/interface/Point.h"
 
@@ -25,7 +26,7 @@ public:
     constexpr bool IsValid() const { return left <= right && top <= bottom; }
     constexpr float Width() const { return right - left; }
     constexpr float Height() const { return bottom - top; }
-    // Whole pixels covered, for integral rectangles.
+    // right - left and bottom - top truncated to integers (one less than the pixels covered).
     int32_t IntegerWidth() const;
     int32_t IntegerHeight() const;
 

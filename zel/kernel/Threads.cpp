@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <deque>
 #include <thread>
 #include <unordered_map>
 
@@ -16,6 +17,12 @@ namespace {
 std::mutex sThreadsLock;
 std::unordered_map<thread_id, std::shared_ptr<ThreadRecord>> sThreads;
 std::atomic<thread_id> sNextThreadId{1};
+
+// Spawned threads that have ended, kept so that a wait_for_thread that comes late still
+// gets the exit value; the oldest are forgotten once there are many.
+constexpr size_t kFinishedKept = 4096;
+std::unordered_map<thread_id, std::shared_ptr<ThreadRecord>> sFinished;
+std::deque<thread_id> sFinishedOrder;
 
 // Keeps the calling thread's record alive for as long as the thread runs, and removes
 // threads the kernel did not spawn from the table when they end.
@@ -45,14 +52,37 @@ void SetName(ThreadRecord& record, const char* name)
 
 void Finish(ThreadRecord& record, status_t exitValue)
 {
+    // Leave the table of live threads first, so a waiter that wakes finds the thread gone.
+    {
+        std::lock_guard<std::mutex> guard(sThreadsLock);
+        auto found = sThreads.find(record.id);
+        if (found != sThreads.end()) {
+            sFinished[record.id] = found->second;
+            sFinishedOrder.push_back(record.id);
+            sThreads.erase(found);
+            if (sFinishedOrder.size() > kFinishedKept) {
+                sFinished.erase(sFinishedOrder.front());
+                sFinishedOrder.pop_front();
+            }
+        }
+    }
     {
         std::lock_guard<std::mutex> guard(record.mutex);
         record.finished = true;
         record.exitValue = exitValue;
     }
     record.done.notify_all();
+}
+
+// A live or recently finished spawned thread, for waiting on it.
+std::shared_ptr<ThreadRecord> LookupForWait(thread_id id)
+{
     std::lock_guard<std::mutex> guard(sThreadsLock);
-    sThreads.erase(record.id);
+    auto live = sThreads.find(id);
+    if (live != sThreads.end())
+        return live->second;
+    auto finished = sFinished.find(id);
+    return finished == sFinished.end() ? nullptr : finished->second;
 }
 
 void RunThread(std::shared_ptr<ThreadRecord> record)
@@ -145,7 +175,7 @@ status_t wait_for_thread(thread_id id, status_t* exitValue)
 
 status_t wait_for_thread_etc(thread_id id, uint32 flags, bigtime_t timeout, status_t* exitValue)
 {
-    std::shared_ptr<ThreadRecord> record = Lookup(id);
+    std::shared_ptr<ThreadRecord> record = LookupForWait(id);
     if (!record)
         return Z_BAD_THREAD_ID;
     if (record.get() == &zel_kernel::CurrentThread() || !record->spawned)

@@ -35,7 +35,6 @@ const char* strerror_z(status_t status)
         case Z_NO_MORE_PORTS: return "No more ports";
         case Z_BAD_HANDLER: return "Bad handler";
         case Z_BAD_REPLY: return "Bad reply";
-        case Z_NO_REPLY: return "No reply";
         case Z_DUPLICATE_REPLY: return "Duplicate reply";
         case Z_MESSAGE_TO_SELF: return "Message sent to self";
         case Z_ALREADY_RUNNING: return "Already running";

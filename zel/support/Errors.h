@@ -38,7 +38,6 @@ enum : status_t {
 
     Z_BAD_HANDLER,
     Z_BAD_REPLY,
-    Z_NO_REPLY,
     Z_DUPLICATE_REPLY,
     Z_MESSAGE_TO_SELF,
     Z_ALREADY_RUNNING,

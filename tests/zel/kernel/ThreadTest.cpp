@@ -32,6 +32,8 @@ TEST(Threads, RunAfterResumeAndReturnExitValue)
     EXPECT_EQ(get_thread_info(id, nullptr), Z_BAD_VALUE);
     thread_info info;
     EXPECT_EQ(get_thread_info(id, &info), Z_BAD_THREAD_ID) << "a finished thread no longer exists";
+    EXPECT_EQ(wait_for_thread(id, &exitValue), Z_OK) << "but a late wait still gets its exit value";
+    EXPECT_EQ(exitValue, 42);
 }
 
 TEST(Threads, WaitingForANeverResumedThreadStartsIt)

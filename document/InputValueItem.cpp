@@ -1,0 +1,6 @@
+#include "document/InputValueItem.h"
+
+InputValueItem::InputValueItem(const char* value, bool selected, CLinkedList* nested)
+    : mValue(value ? value : ""), mSelected(selected), mNested(nested)
+{
+}

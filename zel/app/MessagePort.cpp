@@ -1,0 +1,72 @@
+#include "zel/app/MessagePort.h"
+
+#include "zel/app/ZMessage.h"
+#include "zel/kernel/Clock.h"
+
+ZMessagePort::ZMessagePort(int32 capacity) : mCapacity(capacity > 0 ? capacity : 1) {}
+
+ZMessagePort::~ZMessagePort()
+{
+    DeleteQueued();
+}
+
+status_t ZMessagePort::Push(ZEnvelope envelope, bigtime_t timeout)
+{
+    ZBlockingWait wait(mMutex, mNotFull, ZBlockingWait::DeadlineAfter(timeout));
+    std::unique_lock<std::mutex> lock(mMutex);
+    if (mClosed)
+        return Z_BAD_PORT_ID;
+    if (int32(mQueue.size()) >= mCapacity) {
+        if (timeout <= 0)
+            return Z_WOULD_BLOCK;
+        status_t status = wait.Wait(lock, [&] { return mClosed || int32(mQueue.size()) < mCapacity; });
+        if (status != Z_OK)
+            return status;
+        if (mClosed)
+            return Z_BAD_PORT_ID;
+    }
+    mQueue.push_back(envelope);
+    mNotEmpty.notify_one();
+    return Z_OK;
+}
+
+status_t ZMessagePort::Pop(ZEnvelope* envelope, bigtime_t timeout)
+{
+    ZBlockingWait wait(mMutex, mNotEmpty, ZBlockingWait::DeadlineAfter(timeout));
+    std::unique_lock<std::mutex> lock(mMutex);
+    status_t status = wait.Wait(lock, [&] { return mClosed || !mQueue.empty(); });
+    if (status != Z_OK)
+        return status;
+    if (mQueue.empty())
+        return Z_BAD_PORT_ID;
+    *envelope = mQueue.front();
+    mQueue.pop_front();
+    mNotFull.notify_one();
+    return Z_OK;
+}
+
+void ZMessagePort::Close()
+{
+    std::lock_guard<std::mutex> guard(mMutex);
+    mClosed = true;
+    mNotEmpty.notify_all();
+    mNotFull.notify_all();
+}
+
+void ZMessagePort::DeleteQueued()
+{
+    std::deque<ZEnvelope> queued;
+    {
+        std::lock_guard<std::mutex> guard(mMutex);
+        queued.swap(mQueue);
+        mNotFull.notify_all();
+    }
+    for (ZEnvelope& envelope : queued)
+        delete envelope.message;
+}
+
+int32 ZMessagePort::CountQueued() const
+{
+    std::lock_guard<std::mutex> guard(mMutex);
+    return int32(mQueue.size());
+}

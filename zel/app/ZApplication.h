@@ -1,0 +1,58 @@
+#pragma once
+// The application: the looper that runs on the main thread. Run() delivers the command
+// line (ArgvReceived), then ReadyToRun, then every message until the application quits,
+// and returns; the application object stays for its owner to delete.
+
+#include "zel/app/ZLooper.h"
+
+class ZApplication : public ZLooper {
+public:
+    // There is one application per process; it is Current() until deleted.
+    explicit ZApplication(const char* signature);
+    ~ZApplication() override;
+
+    static ZApplication* Current();
+    const char* Signature() const { return mSignature; }
+
+    // The arguments that Run hands to ArgvReceived (only when there is more than argv[0]).
+    void SetArgs(int argc, const char* const* argv);
+
+    // Loops on the calling thread; returns once the application has quit.
+    thread_id Run() override;
+    // Ends the loop: from the main thread after the current message, from another thread
+    // as soon as the main thread sees it. Never deletes the application.
+    void Quit() override;
+
+    virtual void ArgvReceived(int32 argc, char** argv);
+    virtual void RefsReceived(ZMessage* message);
+    virtual void ReadyToRun();
+    virtual void AboutRequested();
+    virtual void Pulse();
+    void SetPulseRate(bigtime_t rate);
+    bigtime_t PulseRate() const { return mPulseRate; }
+
+    void DispatchMessage(ZMessage* message, ZHandler* target) override;
+
+    // Something the main thread must service while it waits for messages (the display back
+    // end's event pump). Called at least every `interval` µs; not owned.
+    class EventSource {
+    public:
+        virtual ~EventSource() = default;
+        virtual void Pump() = 0;
+    };
+    void SetEventSource(EventSource* source, bigtime_t interval);
+
+protected:
+    void LoopEnded() override;
+    bigtime_t LoopWaitTimeout() const override;
+    void LoopIdle() override;
+
+private:
+    char* mSignature;
+    int mArgc = 0;
+    char** mArgv = nullptr;
+    bigtime_t mPulseRate = 0;
+    bigtime_t mNextPulse = 0;
+    EventSource* mEventSource = nullptr;
+    bigtime_t mEventInterval = 0;
+};
