@@ -4,14 +4,14 @@
 #include "zel/support/SupportDefs.h"
 
 enum : uint32 {
-    Z_QUIT_REQUESTED = 'zQUI',
-    Z_READY_TO_RUN = 'zRDY',
-    Z_ARGV_RECEIVED = 'zARG',   // "argc" int32, "argv" strings
-    Z_REFS_RECEIVED = 'zREF',   // "refs" entry_refs
-    Z_ABOUT_REQUESTED = 'zABT',
-    Z_NO_REPLY = 'zNRP',        // the automatic reply to a message deleted unanswered
-    Z_SIMPLE_DATA = 'zDAT',     // dragged or pasted data
-    Z_PULSE = 'zPUL',
+    Z_QUIT_REQUESTED = '_QRQ',
+    Z_READY_TO_RUN = '_RTR',
+    Z_ARGV_RECEIVED = '_ARG',   // "argc" int32, "argv" strings
+    Z_REFS_RECEIVED = '_RRC',   // "refs" entry_refs
+    Z_ABOUT_REQUESTED = '_ABR',
+    Z_NO_REPLY = '_NRP',        // the automatic reply to a message deleted unanswered
+    Z_SIMPLE_DATA = 'DATA',     // dragged or pasted data
+    Z_PULSE = '_PUL',
     Z_NODE_MONITOR = 'NDMN',
 };
 
