@@ -1,0 +1,229 @@
+#include "zel/storage/SidecarAttrStore.h"
+
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cinttypes>
+#include <mutex>
+
+#include "zel/storage/PlatformFolders.h"
+#include "zel/storage/SidecarRecord.h"
+#include "zel/storage/ZStagedFile.h"
+
+namespace {
+
+// Records are read, changed and replaced whole: one change at a time in this process.
+// Recursive, because a staged record that is discarded drops its own (empty) record.
+std::recursive_mutex sRecordLock;
+
+status_t RecordPath(const node_ref& node, std::string* path, ZCreateFolder create = ZCreateFolder::No)
+{
+    std::string folder;
+    status_t status = platform_folder("attributes", &folder, create);
+    if (status != Z_OK)
+        return status;
+    char name[64];
+    snprintf(name, sizeof(name), "%" PRIx64 "-%" PRIx64, uint64(node.device), uint64(node.node));
+    *path = folder + "/" + name;
+    return Z_OK;
+}
+
+status_t ReadWhole(const std::string& path, std::vector<uint8>* bytes)
+{
+    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return errno == ENOENT ? Z_ENTRY_NOT_FOUND : ZStatusFromErrno(errno);
+    struct stat st;
+    status_t status = Z_OK;
+    if (fstat(fd, &st) != 0)
+        status = ZStatusFromErrno(errno);
+    else if (!S_ISREG(st.st_mode) || size_t(st.st_size) > kMaxSidecarRecordSize)
+        status = Z_BAD_DATA;
+    if (status == Z_OK) {
+        bytes->resize(size_t(st.st_size));
+        ssize_t got = pread(fd, bytes->data(), bytes->size(), 0);
+        if (got < 0)
+            status = ZStatusFromErrno(errno);
+        else if (size_t(got) != bytes->size())
+            status = Z_BAD_DATA;
+    }
+    close(fd);
+    return status;
+}
+
+bool SameBirth(const SidecarRecord& record, int64 seconds, uint32 nanoseconds)
+{
+    bool known = seconds != 0 || nanoseconds != 0;
+    bool recorded = record.birthSeconds != 0 || record.birthNanoseconds != 0;
+    return !known || !recorded || (record.birthSeconds == seconds && record.birthNanoseconds == nanoseconds);
+}
+
+}  // namespace
+
+status_t SidecarAttrStore::Identify(Identity* identity) const
+{
+    struct statx sx;
+    if (statx(mFd, "", AT_EMPTY_PATH, STATX_INO | STATX_BTIME, &sx) != 0)
+        return ZStatusFromErrno(errno);
+    identity->node = node_ref(int64(makedev(sx.stx_dev_major, sx.stx_dev_minor)), int64(sx.stx_ino));
+    if (sx.stx_mask & STATX_BTIME) {
+        identity->birthSeconds = sx.stx_btime.tv_sec;
+        identity->birthNanoseconds = sx.stx_btime.tv_nsec;
+    }
+    return Z_OK;
+}
+
+status_t SidecarAttrStore::CheckWritable() const
+{
+    char path[64];
+    snprintf(path, sizeof(path), "/proc/self/fd/%d", mFd);
+    if (faccessat(AT_FDCWD, path, W_OK, AT_EACCESS) != 0)
+        return ZStatusFromErrno(errno);
+    return Z_OK;
+}
+
+status_t SidecarAttrStore::Load(const Identity& identity, SidecarRecord* record) const
+{
+    std::string path;
+    status_t status = RecordPath(identity.node, &path);
+    if (status != Z_OK)
+        return status;
+    std::vector<uint8> bytes;
+    status = ReadWhole(path, &bytes);
+    if (status == Z_OK)
+        status = SidecarRecord::Decode(bytes.data(), bytes.size(), record);
+    if (status == Z_ENTRY_NOT_FOUND || (status == Z_OK && !SameBirth(*record, identity.birthSeconds,
+                                                                      identity.birthNanoseconds))) {
+        *record = SidecarRecord();
+        status = Z_OK;
+    }
+    record->birthSeconds = identity.birthSeconds;
+    record->birthNanoseconds = identity.birthNanoseconds;
+    return status;
+}
+
+status_t SidecarAttrStore::LoadForChange(const Identity& identity, SidecarRecord* record) const
+{
+    status_t status = Load(identity, record);
+    if (status != Z_BAD_DATA)
+        return status;
+    std::string path;
+    if (RecordPath(identity.node, &path) == Z_OK)
+        rename(path.c_str(), (path + ".damaged").c_str());
+    *record = SidecarRecord();
+    record->birthSeconds = identity.birthSeconds;
+    record->birthNanoseconds = identity.birthNanoseconds;
+    return Z_OK;
+}
+
+status_t SidecarAttrStore::Save(const Identity& identity, const SidecarRecord& record) const
+{
+    std::string path;
+    status_t status = RecordPath(identity.node, &path, ZCreateFolder::Yes);
+    if (status != Z_OK)
+        return status;
+    if (record.attributes.empty()) {
+        if (unlink(path.c_str()) != 0 && errno != ENOENT)
+            return ZStatusFromErrno(errno);
+    } else {
+        ZStagedFile staged;
+        status = staged.SetTo(path.c_str(), 0600);
+        std::vector<uint8> bytes = record.Encode();
+        if (status == Z_OK)
+            status = staged.WriteAll(bytes.data(), bytes.size());
+        if (status == Z_OK)
+            status = staged.Commit(ZClobber::Yes);
+        if (status != Z_OK)
+            return status;
+    }
+    struct stat st;
+    if (fstat(mFd, &st) == 0)
+        fchmod(mFd, st.st_mode & 07777);
+    return Z_OK;
+}
+
+status_t SidecarAttrStore::Read(const char* name, AttrValue* value)
+{
+    std::lock_guard<std::recursive_mutex> hold(sRecordLock);
+    Identity identity;
+    SidecarRecord record;
+    status_t status = Identify(&identity);
+    if (status == Z_OK)
+        status = Load(identity, &record);
+    if (status != Z_OK)
+        return status;
+    AttrValue* found = record.Find(name);
+    if (!found)
+        return Z_ENTRY_NOT_FOUND;
+    *value = std::move(*found);
+    return Z_OK;
+}
+
+status_t SidecarAttrStore::Write(const char* name, const AttrValue& value)
+{
+    if (value.data.size() > kMaxAttrValueSize)
+        return Z_BAD_VALUE;
+    std::lock_guard<std::recursive_mutex> hold(sRecordLock);
+    Identity identity;
+    SidecarRecord record;
+    status_t status = CheckWritable();
+    if (status == Z_OK)
+        status = Identify(&identity);
+    if (status == Z_OK)
+        status = LoadForChange(identity, &record);
+    if (status != Z_OK)
+        return status;
+    if (AttrValue* found = record.Find(name))
+        *found = value;
+    else
+        record.attributes.emplace_back(name, value);
+    return Save(identity, record);
+}
+
+status_t SidecarAttrStore::Remove(const char* name)
+{
+    std::lock_guard<std::recursive_mutex> hold(sRecordLock);
+    Identity identity;
+    SidecarRecord record;
+    status_t status = Identify(&identity);
+    if (status == Z_OK)
+        status = Load(identity, &record);
+    if (status != Z_OK)
+        return status;
+    for (auto it = record.attributes.begin(); it != record.attributes.end(); ++it) {
+        if (it->first == name) {
+            if ((status = CheckWritable()) != Z_OK)
+                return status;
+            record.attributes.erase(it);
+            return Save(identity, record);
+        }
+    }
+    return Z_ENTRY_NOT_FOUND;
+}
+
+status_t SidecarAttrStore::List(std::vector<std::string>* names)
+{
+    std::lock_guard<std::recursive_mutex> hold(sRecordLock);
+    Identity identity;
+    SidecarRecord record;
+    status_t status = Identify(&identity);
+    if (status == Z_OK)
+        status = Load(identity, &record);
+    if (status != Z_OK)
+        return status;
+    for (const auto& attribute : record.attributes)
+        names->push_back(attribute.first);
+    return Z_OK;
+}
+
+void SidecarAttrStore::ForgetNode(const node_ref& node)
+{
+    std::lock_guard<std::recursive_mutex> hold(sRecordLock);
+    std::string path;
+    if (RecordPath(node, &path) == Z_OK)
+        unlink(path.c_str());
+}
