@@ -1,0 +1,83 @@
+#include "foundation/URLEscape.h"
+
+#include <cstring>
+
+#include "zel/storage/ZEntry.h"
+#include "zel/storage/ZPath.h"
+
+namespace {
+
+constexpr char kHexDigits[] = "0123456789ABCDEF";
+
+bool NeedsEscape(uint8 byte)
+{
+    return byte < 0x21 || byte == '%' || byte >= 0x7F;
+}
+
+}  // namespace
+
+void EscapeURL(ZString& url)
+{
+    const char* text = url.String();
+    int32 length = url.Length();
+    int32 i = 0;
+    while (i < length && !NeedsEscape(uint8(text[i])))
+        ++i;
+    if (i == length)
+        return;
+    ZString escaped(text, i);
+    for (; i < length; ++i) {
+        uint8 byte = uint8(text[i]);
+        if (NeedsEscape(byte))
+            escaped << '%' << kHexDigits[byte >> 4] << kHexDigits[byte & 0xF];
+        else
+            escaped << char(byte);
+    }
+    url.Adopt(escaped);
+}
+
+int Nybble(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+void CleanName(const char* url, ZString& out)
+{
+    out = "";
+    if (!url)
+        return;
+    for (const char* p = url; *p; ++p) {
+        int high = *p == '%' ? Nybble(p[1]) : -1;
+        int low = high >= 0 ? Nybble(p[2]) : -1;
+        int byte = low >= 0 ? high * 16 + low : 0;
+        if (byte == 0) {
+            out << *p;
+            continue;
+        }
+        out << char(byte);
+        p += 2;
+    }
+}
+
+status_t FileRefToURL(const ZEntry& entry, ZString& url)
+{
+    ZPath path;
+    status_t status = entry.GetPath(&path);
+    if (status != Z_OK)
+        return status;
+    url = "file://";
+    url << path.Path();
+    EscapeURL(url);
+    return Z_OK;
+}
+
+bool IsProtocolLineSafe(const char* text)
+{
+    return !text || strpbrk(text, "\r\n") == nullptr;
+}
