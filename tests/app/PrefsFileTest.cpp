@@ -1,0 +1,239 @@
+#include <sys/stat.h>
+
+#include <cmath>
+#include <filesystem>
+#include <limits>
+#include <set>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "app/PrefsFile.h"
+#include "tests/app/PrefsTestSupport.h"
+#include "zel/storage/AttrBackend.h"
+#include "zel/storage/NodeAttributes.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A small set of one field of each kind the settings hold.
+ZMessage SampleFields()
+{
+    ZMessage fields;
+    fields.AddBool("ShowImages", true);
+    fields.AddBool("FullScreen", false);
+    fields.AddInt32("MaxConnections", 3);
+    fields.AddString("DefaultURL", "kiravo:Startup.html");
+    fields.AddRect("DefaultBrowserWindowRect", ZRect(90, 32, 702, 600));
+    return fields;
+}
+
+std::vector<char> Flat(const ZMessage& message)
+{
+    std::vector<char> bytes(size_t(message.FlattenedSize()));
+    message.Flatten(bytes.data(), ssize_t(bytes.size()));
+    return bytes;
+}
+
+std::set<std::string> AttrNameSet(const std::string& path)
+{
+    const std::vector<std::string> names = TestAttrNames(path);
+    return std::set<std::string>(names.begin(), names.end());
+}
+
+class PrefsFileTest : public testing::TestWithParam<AttrStoreMode> {
+protected:
+    void SetUp() override
+    {
+        set_attr_store_mode(GetParam());
+        mHome.MakeKiravoFolder();
+    }
+
+    std::string Path() const { return mHome.SettingsFile(); }
+
+    PrefsHome mHome;
+};
+
+INSTANTIATE_TEST_SUITE_P(BothAttributeStores, PrefsFileTest,
+                         testing::Values(AttrStoreMode::Automatic, AttrStoreMode::SidecarOnly),
+                         [](const testing::TestParamInfo<AttrStoreMode>& info) {
+                             return info.param == AttrStoreMode::Automatic ? "Automatic" : "SidecarOnly";
+                         });
+
+struct AttrCase {
+    const char* label;
+    const char* name;
+    type_code type;
+    AttrBytes bytes;
+    // What the field becomes; null when the attribute must be passed over.
+    void (*expect)(ZMessage* fields);
+};
+
+const float kNaN = std::numeric_limits<float>::quiet_NaN();
+const float kInfinity = std::numeric_limits<float>::infinity();
+
+const AttrCase kAttrCases[] = {
+    {"bool false", "ShowImages", Z_BOOL_TYPE, BoolBytes(false), [](ZMessage* f) { f->ReplaceBool("ShowImages", false); }},
+    {"bool of any non-zero byte", "FullScreen", Z_BOOL_TYPE, {0x80}, [](ZMessage* f) { f->ReplaceBool("FullScreen", true); }},
+    {"bool of two bytes", "ShowImages", Z_BOOL_TYPE, {0, 0}, nullptr},
+    {"bool of no bytes", "ShowImages", Z_BOOL_TYPE, {}, nullptr},
+    {"int32", "MaxConnections", Z_INT32_TYPE, Int32Bytes(16), [](ZMessage* f) { f->ReplaceInt32("MaxConnections", 16); }},
+    {"negative int32", "MaxConnections", Z_INT32_TYPE, Int32Bytes(-70000), [](ZMessage* f) { f->ReplaceInt32("MaxConnections", -70000); }},
+    {"int32 of two bytes", "MaxConnections", Z_INT32_TYPE, {7, 0}, nullptr},
+    {"int32 of eight bytes", "MaxConnections", Z_INT32_TYPE, {7, 0, 0, 0, 0, 0, 0, 0}, nullptr},
+    {"string", "DefaultURL", Z_STRING_TYPE, StringBytes("http://example.com/"), [](ZMessage* f) { f->ReplaceString("DefaultURL", "http://example.com/"); }},
+    {"empty string", "DefaultURL", Z_STRING_TYPE, StringBytes(""), [](ZMessage* f) { f->ReplaceString("DefaultURL", ""); }},
+    {"string cut at its first NUL", "DefaultURL", Z_STRING_TYPE, {'a', 'b', 0, 'c', 0}, [](ZMessage* f) { f->ReplaceString("DefaultURL", "ab"); }},
+    {"string without a final NUL", "DefaultURL", Z_STRING_TYPE, {'a', 'b', 'c'}, nullptr},
+    {"string of no bytes", "DefaultURL", Z_STRING_TYPE, {}, nullptr},
+    {"string over the size limit", "DefaultURL", Z_STRING_TYPE, StringBytes(std::string(kMaxPrefStringSize, 'x')), nullptr},
+    {"rectangle", "DefaultBrowserWindowRect", Z_RECT_TYPE, RectBytes(1, 2.5f, 300, 400), [](ZMessage* f) { f->ReplaceRect("DefaultBrowserWindowRect", ZRect(1, 2.5f, 300, 400)); }},
+    {"rectangle of three floats", "DefaultBrowserWindowRect", Z_RECT_TYPE, AttrBytes(12, 0), nullptr},
+    {"rectangle with NaN", "DefaultBrowserWindowRect", Z_RECT_TYPE, RectBytes(0, kNaN, 10, 10), nullptr},
+    {"rectangle with infinity", "DefaultBrowserWindowRect", Z_RECT_TYPE, RectBytes(0, 0, kInfinity, 10), nullptr},
+    {"int32 key stored as string", "MaxConnections", Z_STRING_TYPE, StringBytes("5"), nullptr},
+    {"bool key stored as int32", "ShowImages", Z_INT32_TYPE, Int32Bytes(0), nullptr},
+    {"name that is no key", "NoSuchKey", Z_BOOL_TYPE, BoolBytes(false), nullptr},
+};
+
+TEST_P(PrefsFileTest, EachAttributeIsTakenOnlyWhenNameTypeAndSizeFit)
+{
+    for (const AttrCase& c : kAttrCases) {
+        SCOPED_TRACE(c.label);
+        fs::remove(Path());
+        ASSERT_TRUE(WriteTestAttr(Path(), c.name, c.type, c.bytes));
+        ZMessage expected = SampleFields();
+        if (c.expect != nullptr)
+            c.expect(&expected);
+        ZMessage fields = SampleFields();
+        EXPECT_EQ(ReadPrefsFile(Path().c_str(), &fields), Z_OK);
+        EXPECT_EQ(Flat(fields), Flat(expected));
+    }
+}
+
+TEST_P(PrefsFileTest, AttributesPassedOverDoNotStopTheOthers)
+{
+    ASSERT_TRUE(WriteTestAttr(Path(), "MaxConnections", Z_STRING_TYPE, StringBytes("9")));
+    ASSERT_TRUE(WriteTestAttr(Path(), "ShowImages", Z_BOOL_TYPE, {1, 1}));
+    ASSERT_TRUE(WriteTestAttr(Path(), "Stranger", Z_RAW_TYPE, AttrBytes(100, 0xAB)));
+    ASSERT_TRUE(WriteTestAttr(Path(), "DefaultURL", Z_STRING_TYPE, StringBytes("http://a.example/")));
+    ASSERT_TRUE(WriteTestAttr(Path(), "FullScreen", Z_BOOL_TYPE, BoolBytes(true)));
+    ZMessage fields = SampleFields();
+    ASSERT_EQ(ReadPrefsFile(Path().c_str(), &fields), Z_OK);
+    EXPECT_EQ(fields.GetInt32("MaxConnections", 0), 3);
+    EXPECT_TRUE(fields.GetBool("ShowImages", false));
+    EXPECT_STREQ(fields.GetString("DefaultURL", ""), "http://a.example/");
+    EXPECT_TRUE(fields.GetBool("FullScreen", false));
+    EXPECT_EQ(fields.CountNames(Z_ANY_TYPE), SampleFields().CountNames(Z_ANY_TYPE));
+}
+
+TEST_P(PrefsFileTest, MissingFileOrFolderReadsNothing)
+{
+    ZMessage fields = SampleFields();
+    EXPECT_EQ(ReadPrefsFile(Path().c_str(), &fields), Z_ENTRY_NOT_FOUND);
+    fs::create_directory(Path());
+    EXPECT_NE(ReadPrefsFile(Path().c_str(), &fields), Z_OK);
+    EXPECT_EQ(Flat(fields), Flat(SampleFields()));
+}
+
+TEST_P(PrefsFileTest, WritesOneAttributeOfTheFieldsTypePerField)
+{
+    ASSERT_EQ(WritePrefsFile(Path().c_str(), SampleFields()), Z_OK);
+    EXPECT_EQ(AttrNameSet(Path()), (std::set<std::string>{"ShowImages", "FullScreen", "MaxConnections", "DefaultURL",
+                                                           "DefaultBrowserWindowRect"}));
+    const struct {
+        const char* name;
+        type_code type;
+        AttrBytes bytes;
+    } expected[] = {
+        {"ShowImages", Z_BOOL_TYPE, {1}},
+        {"FullScreen", Z_BOOL_TYPE, {0}},
+        {"MaxConnections", Z_INT32_TYPE, {3, 0, 0, 0}},
+        {"DefaultURL", Z_STRING_TYPE, StringBytes("kiravo:Startup.html")},
+        {"DefaultBrowserWindowRect", Z_RECT_TYPE, RectBytes(90, 32, 702, 600)},
+    };
+    for (const auto& attr : expected) {
+        SCOPED_TRACE(attr.name);
+        type_code type = 0;
+        AttrBytes bytes;
+        ASSERT_TRUE(ReadTestAttr(Path(), attr.name, &type, &bytes));
+        EXPECT_EQ(type, attr.type);
+        EXPECT_EQ(bytes, attr.bytes);
+    }
+    EXPECT_EQ(fs::file_size(Path()), 0u);
+}
+
+TEST_P(PrefsFileTest, WhatIsWrittenReadsBackTheSame)
+{
+    ZMessage changed = SampleFields();
+    changed.ReplaceBool("ShowImages", false);
+    changed.ReplaceInt32("MaxConnections", -1);
+    changed.ReplaceString("DefaultURL", "file:///home/user/start page.html");
+    changed.ReplaceRect("DefaultBrowserWindowRect", ZRect(-10.5f, 0, 1e6f, 20));
+    ASSERT_EQ(WritePrefsFile(Path().c_str(), changed), Z_OK);
+    ZMessage fields = SampleFields();
+    ASSERT_EQ(ReadPrefsFile(Path().c_str(), &fields), Z_OK);
+    EXPECT_EQ(Flat(fields), Flat(changed));
+}
+
+TEST_P(PrefsFileTest, AttributesThatAreNoFieldsStayInTheFile)
+{
+    ASSERT_TRUE(WriteTestAttr(Path(), "Stranger", Z_RAW_TYPE, {1, 2, 3}));
+    ASSERT_TRUE(WriteTestAttr(Path(), "ShowImages", Z_STRING_TYPE, StringBytes("yes")));
+    ASSERT_EQ(WritePrefsFile(Path().c_str(), SampleFields()), Z_OK);
+    type_code type = 0;
+    AttrBytes bytes;
+    ASSERT_TRUE(ReadTestAttr(Path(), "Stranger", &type, &bytes));
+    EXPECT_EQ(type, Z_RAW_TYPE);
+    EXPECT_EQ(bytes, (AttrBytes{1, 2, 3}));
+    ASSERT_TRUE(ReadTestAttr(Path(), "ShowImages", &type, &bytes));
+    EXPECT_EQ(type, Z_BOOL_TYPE);
+    EXPECT_EQ(bytes, AttrBytes{1});
+    EXPECT_EQ(AttrNameSet(Path()).size(), 6u);
+}
+
+TEST_P(PrefsFileTest, FailedWriteLeavesTheOldFileWhole)
+{
+    ZMessage saved = SampleFields();
+    saved.ReplaceInt32("MaxConnections", 7);
+    ASSERT_EQ(WritePrefsFile(Path().c_str(), saved), Z_OK);
+    ASSERT_TRUE(WriteTestAttr(Path(), "Stranger", Z_RAW_TYPE, {9}));
+    struct stat before;
+    ASSERT_EQ(stat(Path().c_str(), &before), 0);
+
+    // A value no attribute store takes: the write fails part way through the new file.
+    ZMessage unwritable = SampleFields();
+    unwritable.ReplaceBool("ShowImages", false);
+    unwritable.ReplaceString("DefaultURL", std::string(kMaxAttrValueSize, 'x').c_str());
+    EXPECT_NE(WritePrefsFile(Path().c_str(), unwritable), Z_OK);
+
+    struct stat after;
+    ASSERT_EQ(stat(Path().c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    ZMessage fields = SampleFields();
+    fields.ReplaceInt32("MaxConnections", 0);
+    ASSERT_EQ(ReadPrefsFile(Path().c_str(), &fields), Z_OK);
+    EXPECT_EQ(Flat(fields), Flat(saved));
+    EXPECT_EQ(AttrNameSet(Path()).count("Stranger"), 1u);
+    // Nothing half written is left beside it or in the staging folder.
+    EXPECT_EQ(std::distance(fs::directory_iterator(mHome.KiravoFolder()), fs::directory_iterator()), 1);
+    const std::string staging = mHome.SettingsFolder() + "/zel/staging";
+    EXPECT_TRUE(!fs::exists(staging) || fs::is_empty(staging));
+}
+
+TEST_P(PrefsFileTest, SettingsReachedThroughALinkKeepTheLink)
+{
+    const std::string target = mHome.KiravoFolder() + "/settings-real";
+    ASSERT_TRUE(WriteTestAttr(target, "Stranger", Z_RAW_TYPE, {4}));
+    fs::create_symlink(target, Path());
+    ASSERT_EQ(WritePrefsFile(Path().c_str(), SampleFields()), Z_OK);
+    EXPECT_TRUE(fs::is_symlink(Path()));
+    ZMessage fields = SampleFields();
+    fields.ReplaceInt32("MaxConnections", 0);
+    ASSERT_EQ(ReadPrefsFile(target.c_str(), &fields), Z_OK);
+    EXPECT_EQ(fields.GetInt32("MaxConnections", 0), 3);
+    EXPECT_EQ(AttrNameSet(target).count("Stranger"), 1u);
+}
+
+}  // namespace
