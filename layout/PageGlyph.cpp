@@ -1,0 +1,649 @@
+#include "layout/PageGlyph.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "document/HTMLTags.h"
+#include "foundation/Debug.h"
+#include "layout/DrawPort.h"
+#include "layout/GlyphCollector.h"
+#include "layout/MarginGlyph.h"
+#include "layout/NestingGuard.h"
+#include "layout/TextGlyph.h"
+#include "zel/support/ZList.h"
+
+namespace {
+
+// The narrowest room a line keeps beside floats and indents.
+constexpr float kMinimumLine = 20;
+
+bool BreaksLine(Glyph::BreakType kind)
+{
+    return kind >= Glyph::kBreakSoft && kind <= Glyph::kBreakBlock;
+}
+
+// Visits first through last, or through the end of the chain when last is null.
+template <typename Visit>
+void ForEachInLine(Glyph* first, Glyph* last, Visit visit)
+{
+    for (Glyph* glyph = first; glyph; glyph = glyph->NextSibling()) {
+        visit(glyph);
+        if (glyph == last)
+            break;
+    }
+}
+
+}  // namespace
+
+PageGlyph::PageGlyph(LayoutDocument* document) : CompositeGlyph(document)
+{
+    SetAlign(kValueLeft);
+}
+
+PageGlyph::~PageGlyph()
+{
+    delete mFloating;
+    delete mDeferred;
+}
+
+int32 PageGlyph::GetStyleStackDepth() const
+{
+    return mStack[0];
+}
+
+int32 PageGlyph::GetAlignStackDepth() const
+{
+    return mStack[1];
+}
+
+int32 PageGlyph::GetListStackDepth() const
+{
+    return mStack[2];
+}
+
+void PageGlyph::SetStack(int32 style, int32 align, int32 list, int32 a, int32 b)
+{
+    int32 values[] = {style, align, list, a, b};
+    for (int32 i = 0; i < 5; i++)
+        mStack[i] = int16(values[i]);
+}
+
+void PageGlyph::GetStack(int32* style, int32* align, int32* list, int32* a, int32* b) const
+{
+    *style = mStack[0];
+    *align = mStack[1];
+    *list = mStack[2];
+    *a = mStack[3];
+    *b = mStack[4];
+}
+
+bool PageGlyph::IsPage() const
+{
+    return true;
+}
+
+void PageGlyph::AddChild(Glyph* child)
+{
+    if (child && child->Floating()) {
+        if (!mFloating)
+            mFloating = new ZList;
+        mFloating->AddItem(child);
+    }
+    CompositeGlyph::AddChild(child);
+}
+
+void PageGlyph::DeleteChild(Glyph* child)
+{
+    if (!child || child->GetParent() != this)
+        return;
+    ForgetChild(child);
+    CompositeGlyph::DeleteChild(child);
+}
+
+// No pointer of the page may outlive the child it points to.
+void PageGlyph::ForgetChild(Glyph* child)
+{
+    if (mFloating)
+        mFloating->RemoveItem(child);
+    if (mDeferred)
+        mDeferred->RemoveItem(child);
+    std::erase(mActiveFloats, child);
+    if (mLastLaidOut == child)
+        mLastLaidOut = child->PreviousSibling();
+    if (mLastPlaced == child)
+        mLastPlaced = child->PreviousSibling();
+    if (mNextGlyph == child)
+        mNextGlyph = child->NextSibling();
+    if (mLineStart == child)
+        mLineStart = child->NextSibling();
+    if (mCurrentAnchor == child)
+        SetCurrentAnchor(nullptr);
+}
+
+void PageGlyph::SetCurrentAnchor(Glyph* anchor)
+{
+    mCurrentAnchor = anchor;
+    mAnchorCollector = dynamic_cast<GlyphCollector*>(anchor);
+}
+
+bool PageGlyph::ReadyForLayout()
+{
+    if (mPageFlags & kReady)
+        return true;
+    if (IsOpen())
+        return false;
+    NestingGuard guard;
+    if (guard.TooDeep())
+        return true;
+    for (Glyph* child = GetChildren(); child; child = child->NextSibling()) {
+        if (!child->ReadyForLayout())
+            return false;
+    }
+    mPageFlags |= kReady;
+    return true;
+}
+
+void PageGlyph::Layout(DrawPort* port)
+{
+    NestingGuard guard;
+    if (guard.TooDeep())
+        return;
+    Glyph* glyph = mNextGlyph;
+    if (!glyph) {
+        if (!mLastPlaced) {
+            SetupLayout(port);
+            glyph = GetChildren();
+        } else {
+            glyph = mLastPlaced->NextSibling();
+        }
+    }
+    while (glyph && glyph->ReadyForLayout()) {
+        mLastPlaced = glyph;
+        glyph = PutGlyph(glyph);
+    }
+    mNextGlyph = glyph;
+    if (!glyph && !IsOpen()) {
+        PutLine(nullptr);
+        LayoutDeferedFloating();
+        mLastPlaced = nullptr;
+        if (mLastLaidOut)
+            mLastLaidOut = GetLastChild();
+    }
+    mHeight = std::max(mY - mTop, mFloatDepth);
+}
+
+void PageGlyph::ResetCursor()
+{
+    mNextGlyph = nullptr;
+    mLastPlaced = nullptr;
+}
+
+void PageGlyph::SetupLayout(DrawPort* port)
+{
+    mPort = port;
+    RemoveSoftBreaks();
+    delete mDeferred;
+    mDeferred = nullptr;
+    mActiveFloats.clear();
+    mFloatsPrunedAt = std::numeric_limits<float>::lowest();
+    mFloatDepth = 0;
+    PrepareFloating();
+    mLineStart = nullptr;
+    SetAlign(kValueLeft);
+    mY = mTop;
+    mMaxX = 0;
+    mLeftIndent = 0;
+    mRightIndent = 0;
+}
+
+void PageGlyph::RemoveSoftBreaks()
+{
+    for (Glyph* child = GetChildren(); child;) {
+        Glyph* next = child->NextSibling();
+        if (child->StoredBreakType() == kBreakSoft) {
+            Glyph* previous = child->PreviousSibling();
+            if (previous && previous->IsText() && child->IsText() &&
+                static_cast<TextGlyph*>(previous)->RemoveSoftBreak(static_cast<TextGlyph*>(child)))
+                DeleteChild(child);
+            else
+                child->SetBreakType(kBreakNone);
+        }
+        child = next;
+    }
+}
+
+void PageGlyph::PrepareFloating()
+{
+    if (!mFloating)
+        return;
+    for (int32 i = 0; i < mFloating->CountItems(); i++)
+        static_cast<Glyph*>(mFloating->ItemAt(i))->Layout(mPort);
+}
+
+template <typename Visit>
+void PageGlyph::ForEachFloatFrom(float y, Visit visit)
+{
+    if (y >= mFloatsPrunedAt) {
+        std::erase_if(mActiveFloats, [y](Glyph* floating) {
+            return floating->GetTop() + floating->GetHeight() < y;
+        });
+        mFloatsPrunedAt = y;
+        for (Glyph* floating : mActiveFloats)
+            visit(floating);
+        return;
+    }
+    // Asked about a line above the ones laid out: every float of the page counts.
+    for (int32 i = 0; mFloating && i < mFloating->CountItems(); i++)
+        visit(static_cast<Glyph*>(mFloating->ItemAt(i)));
+}
+
+bool PageGlyph::NarrowsLineAt(Glyph* floating, float y)
+{
+    float top = floating->GetTop();
+    return floating->IsLayoutComplete() && top <= y && y < top + floating->GetHeight();
+}
+
+void PageGlyph::GetMargins(float y, float* left, float* right)
+{
+    float pageRight = mLeft + mWidth;
+    *left = mLeft + mLeftIndent;
+    *right = pageRight - mRightIndent;
+    ForEachFloatFrom(y, [&](Glyph* floating) {
+        if (!NarrowsLineAt(floating, y))
+            return;
+        if (floating->GetAlign() == kValueLeft)
+            *left = std::max(*left, floating->GetLeft() + floating->GetWidth());
+        else
+            *right = std::min(*right, floating->GetLeft());
+    });
+    if (pageRight - *left < kMinimumLine)
+        *left = std::max(pageRight - kMinimumLine, mLeft);
+    if (*right - *left < kMinimumLine)
+        *right = std::min(*left + kMinimumLine, pageRight);
+}
+
+void PageGlyph::UpdateMargins()
+{
+    GetMargins(mY, &mLeftMargin, &mRightMargin);
+}
+
+float PageGlyph::LineBreak(float y, BreakType kind)
+{
+    if (kind <= kBreakParagraph || GetDefaultMarginWidth() <= GetMarginWidth() || !mFloating)
+        return 0;
+    float lowestLeft = -1;
+    float lowestRight = -1;
+    ForEachFloatFrom(y, [&](Glyph* floating) {
+        if (!NarrowsLineAt(floating, y))
+            return;
+        float bottom = floating->GetTop() + floating->GetHeight();
+        float& lowest = floating->GetAlign() == kValueLeft ? lowestLeft : lowestRight;
+        lowest = std::max(lowest, bottom);
+    });
+    if (lowestLeft == -1 && lowestRight == -1)
+        return 0;
+    switch (kind) {
+    case kBreakClearLeft:
+        return lowestLeft == -1 ? 0 : lowestLeft - y;
+    case kBreakClearRight:
+        return lowestRight == -1 ? 0 : lowestRight - y;
+    case kBreakClearAll:
+        return lowestLeft > lowestRight ? lowestLeft - y : lowestRight - y;
+    default:
+        return 0;
+    }
+}
+
+bool PageGlyph::BesideFloat(float y)
+{
+    bool beside = false;
+    ForEachFloatFrom(y, [&](Glyph* floating) {
+        float top = floating->GetTop();
+        if (floating->IsLayoutComplete() && top <= y && y <= top + floating->GetHeight())
+            beside = true;
+    });
+    return beside;
+}
+
+Glyph* PageGlyph::PutGlyph(Glyph* glyph)
+{
+    bool atLineStart = mX == mLeftMargin;
+    if (glyph->IsSpatial())
+        mPageFlags |= kPlacedSpatial;
+    if (BreaksLine(glyph->GetBreakType()) && glyph != mLineStart)
+        PutLine(glyph->PreviousSibling());
+    if (!mLineStart)
+        StartLine(glyph, atLineStart);
+    glyph->Layout(mPort);
+    float width = glyph->GetWidth();
+    if (glyph->Floating())
+        return PlaceFloat(glyph, width);
+    glyph->SetLeft(mX);
+    if (mX + width <= mRightMargin) {
+        mX += width;
+        return glyph->NextSibling();
+    }
+    return Overflow(glyph, width);
+}
+
+void PageGlyph::StartLine(Glyph* glyph, bool atLineStart)
+{
+    LayoutDeferedFloating();
+    BreakType kind = glyph->GetBreakType();
+    if (BreaksLine(kind)) {
+        float clearance = LineBreak(mY, kind);
+        if (clearance > 0) {
+            mY += clearance;
+        } else if (kind >= kBreakLine && kind <= kBreakClearAll) {
+            // A paragraph break always leaves a blank line; a second break in a row leaves one
+            // too, unless it follows a block break.
+            Glyph* previous = glyph->PreviousSibling();
+            if (kind == kBreakParagraph ||
+                (atLineStart && (!previous || previous->GetBreakType() != kBreakBlock)))
+                mY += mPort->BlankLineHeight();
+        }
+    }
+    mLineStart = glyph;
+    UpdateMargins();
+    mX = mLeftMargin;
+}
+
+Glyph* PageGlyph::PlaceFloat(Glyph* glyph, float width)
+{
+    int16 align = glyph->GetAlign();
+    if ((align == kValueLeft && mLeftMargin + 3 < mX) ||
+        (align == kValueRight && mRightMargin - mX < width)) {
+        pprint("Problem floating image\n");
+        DeferFloatingLayout(glyph);
+    } else {
+        float oldLeft = mLeftMargin;
+        LayoutFloatingGlyph(glyph);
+        UpdateMargins();
+        mX += mLeftMargin - oldLeft;
+    }
+    return glyph->NextSibling();
+}
+
+Glyph* PageGlyph::Split(Glyph* glyph, int32 index)
+{
+    auto* text = static_cast<TextGlyph*>(glyph);
+    TextGlyph* rest = text->InsertSoftBreak(index, mPort);
+    AddChildAfter(rest, text);
+    mX += text->GetWidth();
+    return rest;
+}
+
+Glyph* PageGlyph::Overflow(Glyph* glyph, float width)
+{
+    if (glyph->IsTable() && BesideFloat(mY)) {
+        mX += width;
+        return glyph->NextSibling();
+    }
+    if (glyph->IsText() && mRightMargin > mX) {
+        auto* text = static_cast<TextGlyph*>(glyph);
+        ZeroFit zeroFit = mX != mLeftMargin ? ZeroFit::Allowed : ZeroFit::Refused;
+        int32 index = text->GetStyle()->preformatted ? text->GetTextCount()
+                                                     : text->BreakText(mRightMargin - mX, zeroFit, mPort);
+        if (index >= text->GetTextCount()) {
+            mX += width;
+            return glyph->NextSibling();
+        }
+        if (index > 0 || text->Separable())
+            return Split(text, index);
+    }
+
+    // Search backwards for a place to break the line.
+    Glyph* breakAt = glyph;
+    while (!breakAt->Separable() && breakAt != mLineStart && breakAt->PreviousSibling() &&
+           breakAt->PreviousSibling() != mLineStart) {
+        breakAt = breakAt->PreviousSibling();
+        mX -= breakAt->GetWidth();
+        if (breakAt->IsText() && breakAt->GetWidth() > 1) {
+            int32 index = static_cast<TextGlyph*>(breakAt)->BreakText(
+                breakAt->GetWidth() - 1, ZeroFit::Allowed, mPort);
+            if (index > 0)
+                return Split(breakAt, index);
+        }
+    }
+
+    float clearance = 0;
+    if (mX == mLeftMargin && (clearance = LineBreak(mY, kBreakClearAll)) > 0) {
+        // Nothing fits beside the floats: place it again below them.
+        mY += clearance;
+        UpdateMargins();
+        mX = mLeftMargin;
+        return breakAt;
+    }
+    if (breakAt != mLineStart &&
+        (breakAt->PreviousSibling() != mLineStart || mLineStart->IsSpatial())) {
+        breakAt->SetBreakType(kBreakSoft);
+        return breakAt;
+    }
+    // The run cannot be broken and stays on this line, overflowing it.
+    ForEachInLine(breakAt, glyph, [this](Glyph* inRun) { mX += inRun->GetWidth(); });
+    return glyph->NextSibling();
+}
+
+void PageGlyph::PutLine(Glyph* last)
+{
+    if (!mLineStart)
+        return;
+    mY = LayoutLineV(mY, mRightMargin - mX, GetAlign(), mLineStart, last);
+    if (!mLineStart->IsRuler())
+        mMaxX = std::max(mMaxX, mX);
+    mLineStart = nullptr;
+    mX = mLeftMargin;
+}
+
+float PageGlyph::LayoutLineV(float top, float space, int16 align, Glyph* first, Glyph* last)
+{
+    if (!first)
+        return top;
+    float ascent = 0;
+    float descent = 0;
+    ForEachInLine(first, last, [&](Glyph* glyph) {
+        if (glyph->GetAlign() == 0) {
+            ascent = std::max(ascent, -glyph->GetTop());
+            descent = std::max(descent, glyph->GetTop() + glyph->GetHeight());
+        }
+    });
+    ForEachInLine(first, last, [&](Glyph* glyph) {
+        float height = glyph->GetHeight();
+        switch (glyph->GetAlign()) {
+        case 0: case kValueAbsBottom: case kValueAbsMiddle: case kValueLeft: case kValueRight:
+            break;
+        case kValueTop: case kValueTextTop:
+            glyph->SetTop(-ascent);
+            descent = std::max(descent, height - ascent);
+            break;
+        case kValueMiddle:
+            glyph->SetTop(-height / 2);
+            ascent = std::max(ascent, height / 2);
+            descent = std::max(descent, height - height / 2);
+            break;
+        default:
+            glyph->SetTop(-height);
+            ascent = std::max(ascent, height);
+            break;
+        }
+    });
+    ForEachInLine(first, last, [&](Glyph* glyph) {
+        int16 own = glyph->GetAlign();
+        float height = glyph->GetHeight();
+        if (own == kValueAbsMiddle || ((own == kValueLeft || own == kValueRight) && !glyph->Floating())) {
+            float centre = ascent - (ascent + descent - height) / 2;
+            glyph->SetTop(-centre);
+            ascent = std::max(ascent, centre);
+            descent = std::max(descent, height - centre);
+        } else if (own == kValueAbsBottom) {
+            glyph->SetTop(descent - height);
+            ascent = std::max(ascent, height - descent);
+        }
+    });
+    float shift = 0;
+    if (align == kValueCenter)
+        shift = std::max(0.0f, space / 2);
+    else if (align == kValueRight)
+        shift = std::max(0.0f, space);
+    float baseline = top + ascent;
+    ForEachInLine(first, last, [&](Glyph* glyph) {
+        if (!glyph->Floating()) {
+            glyph->SetTop(glyph->GetTop() + baseline);
+            glyph->SetLeft(glyph->GetLeft() + shift);
+            mLastLaidOut = glyph;
+            glyph->LayoutComplete(mPort);
+        }
+        if (mAnchorCollector)
+            mAnchorCollector->AddGlyph(glyph);
+    });
+    return baseline + descent;
+}
+
+void PageGlyph::LayoutFloatingGlyph(Glyph* glyph)
+{
+    glyph->SetTop(mY);
+    if (glyph->GetAlign() == kValueLeft)
+        glyph->SetLeft(mLeftMargin);
+    else
+        glyph->SetLeft(mRightMargin - glyph->GetWidth());
+    glyph->LayoutComplete(mPort);
+    mLastLaidOut = glyph;
+    mActiveFloats.push_back(glyph);
+    mFloatDepth = std::max(mFloatDepth, glyph->GetTop() + glyph->GetHeight() - mTop);
+}
+
+void PageGlyph::DeferFloatingLayout(Glyph* glyph)
+{
+    if (!mDeferred)
+        mDeferred = new ZList;
+    mDeferred->AddItem(glyph);
+}
+
+void PageGlyph::LayoutDeferedFloating()
+{
+    if (!mDeferred)
+        return;
+    ZList* deferred = mDeferred;
+    mDeferred = nullptr;
+    for (int32 i = 0; i < deferred->CountItems(); i++) {
+        LayoutFloatingGlyph(static_cast<Glyph*>(deferred->ItemAt(i)));
+        UpdateMargins();
+        mX = std::max(mX, mLeftMargin);
+    }
+    delete deferred;
+}
+
+void PageGlyph::SetLeftMarginDefault(float indent)
+{
+    mLeftIndent = 0;
+    if (indent != 0) {
+        UpdateMargins();
+        mLeftIndent = mLeftMargin - mLeft + indent;
+    }
+    UpdateMargins();
+    mX = mLeftMargin;
+}
+
+void PageGlyph::SetRightMarginDefault(float indent)
+{
+    mRightIndent = 0;
+    if (indent != 0) {
+        UpdateMargins();
+        mRightIndent = mWidth + mLeftMargin - mLeftIndent - mRightMargin + indent;
+    }
+    UpdateMargins();
+    mX = mLeftMargin;
+}
+
+float PageGlyph::GetUsedWidth() const
+{
+    float used = mMaxX - mLeft;
+    for (int32 i = 0; mFloating && i < mFloating->CountItems(); i++)
+        used = std::max(used, static_cast<Glyph*>(mFloating->ItemAt(i))->GetWidth());
+    return used;
+}
+
+float PageGlyph::GetMinUsedWidth(DrawPort* port)
+{
+    NestingGuard guard;
+    if (guard.TooDeep())
+        return 0;
+    if (mMinUsedWidth >= 0)
+        return mMinUsedWidth;
+    // A run is a glyph and every following glyph before which the line cannot break.
+    float widest = 0;
+    float margin = 0;
+    for (Glyph* glyph = GetChildren(); glyph;) {
+        float run = 0;
+        do {
+            if (glyph->IsMargin())
+                margin = static_cast<MarginGlyph*>(glyph)->GetLeftMargin();
+            run += glyph->GetMinUsedWidth(port);
+            glyph = glyph->NextSibling();
+        } while (glyph && !glyph->Separable());
+        widest = std::max(widest, run + margin);
+    }
+    mMinUsedWidth = widest;
+    return widest;
+}
+
+float PageGlyph::GetMaxUsedWidth(DrawPort* port)
+{
+    NestingGuard guard;
+    if (guard.TooDeep())
+        return 0;
+    if (mMaxUsedWidth >= 0)
+        return mMaxUsedWidth;
+    float widest = 0;
+    float margin = 0;
+    float line = 0;
+    bool lineEmpty = true;
+    for (Glyph* glyph = GetChildren(); glyph; glyph = glyph->NextSibling()) {
+        BreakType kind = glyph->GetBreakType();
+        if (kind == kBreakBlock && !lineEmpty) {
+            widest = std::max(widest, line + margin);
+            line = 0;
+            lineEmpty = true;
+        }
+        if (glyph->IsMargin())
+            margin = static_cast<MarginGlyph*>(glyph)->GetLeftMargin();
+        line += glyph->GetMaxUsedWidth(port);
+        lineEmpty = false;
+        if (kind >= kBreakLine && kind <= kBreakClearAll) {
+            widest = std::max(widest, line + margin);
+            line = 0;
+            lineEmpty = true;
+        }
+    }
+    mMaxUsedWidth = std::max(widest, line + margin);
+    return mMaxUsedWidth;
+}
+
+void PageGlyph::ResetLayout()
+{
+    mMinUsedWidth = -1;
+    mMaxUsedWidth = -1;
+    CompositeGlyph::ResetLayout();
+    mPageFlags &= ~kPlacedSpatial;
+}
+
+void PageGlyph::Draw(DrawPort* port)
+{
+    NestingGuard guard;
+    if (guard.TooDeep() || !mLastLaidOut)
+        return;
+    ZRect clip = port->GetClip();
+    float clipTop = std::round(clip.top);
+    float clipBottom = std::round(clip.bottom);
+    for (Glyph* child = GetChildren(); child; child = child->NextSibling()) {
+        if (child->DoesDrawing()) {
+            float top = std::round(child->GetTop());
+            float bottom = std::round(child->GetTop() + child->GetHeight());
+            if (top <= clipBottom && bottom >= clipTop)
+                child->Draw(port);
+        }
+        if (child == mLastLaidOut)
+            break;
+    }
+}

@@ -1,0 +1,64 @@
+#include "layout/RuleGlyph.h"
+
+#include <algorithm>
+
+#include "document/HTMLTags.h"
+#include "layout/DrawPort.h"
+#include "layout/PageGlyph.h"
+
+namespace {
+
+// A rule of SIZE n is n + 1 pixels thick, drawn between two 6-pixel gaps.
+constexpr float kGap = 6;
+constexpr float kDefaultHeight = 14;
+
+}  // namespace
+
+RuleGlyph::RuleGlyph(LayoutDocument* document) : CompositeGlyph(document), mHAlign(kValueCenter)
+{
+    SetBreakType(kBreakClearAll);
+    mHeight = kDefaultHeight;
+}
+
+float RuleGlyph::GetMinUsedWidth(DrawPort*)
+{
+    return 8;
+}
+
+void RuleGlyph::SetAttribute(int32 code, int32 value, bool relative)
+{
+    if (code == kAttrAlign) {
+        if (value > 0)
+            mHAlign = value;
+    } else if (code == kAttrNoShade) {
+        mNoShade = true;
+    } else if (code == kAttrSize) {
+        mHeight = float(value) + 2 * kGap + 1;
+    } else if (code == kAttrWidth) {
+        if (relative)
+            mPercentWidth = int16(std::clamp(value, 0, 100));
+        else
+            mPixelWidth = float(std::max(value, 0));
+    }
+}
+
+void RuleGlyph::Layout(DrawPort*)
+{
+    Glyph* parent = GetParent();
+    float line = parent && parent->IsPage() ? static_cast<PageGlyph*>(parent)->GetMarginWidth() : 0;
+    if (mPercentWidth > 0)
+        mWidth = line * mPercentWidth / 100;
+    else if (mPixelWidth > 0 && mPixelWidth < line)
+        mWidth = mPixelWidth;
+    else
+        mWidth = line;
+}
+
+void RuleGlyph::Draw(DrawPort* port)
+{
+    ZRect bounds;
+    GetBounds(&bounds);
+    bounds.top += kGap;
+    bounds.bottom -= kGap;
+    port->DrawRule(bounds, mNoShade ? RuleShading::Flat : RuleShading::Bevelled);
+}

@@ -1,0 +1,75 @@
+#include "layout/SpatialGlyph.h"
+
+SpatialGlyph::SpatialGlyph(LayoutDocument* document) : mDocument(document) {}
+
+void SpatialGlyph::SetTop(float top)
+{
+    mTop = top;
+}
+
+void SpatialGlyph::SetLeft(float left)
+{
+    mLeft = left;
+}
+
+void SpatialGlyph::SetWidth(float width)
+{
+    mWidth = width;
+}
+
+void SpatialGlyph::SetHeight(float height)
+{
+    mHeight = height;
+}
+
+void SpatialGlyph::OffsetBy(const ZPoint& delta)
+{
+    mLeft += delta.x;
+    mTop += delta.y;
+}
+
+float SpatialGlyph::GetTop() const
+{
+    return mTop;
+}
+
+float SpatialGlyph::GetLeft() const
+{
+    return mLeft;
+}
+
+float SpatialGlyph::GetWidth() const
+{
+    return mWidth;
+}
+
+float SpatialGlyph::GetHeight() const
+{
+    return mHeight;
+}
+
+void SpatialGlyph::SetPRE(bool preformatted)
+{
+    mStyle.preformatted = preformatted;
+}
+
+void SpatialGlyph::SetStyle(const Style& style)
+{
+    mStyle = style;
+}
+
+const Style* SpatialGlyph::GetStyle() const
+{
+    return &mStyle;
+}
+
+void SpatialGlyph::ResetLayout()
+{
+    mTop = 0;
+    mLeft = 0;
+}
+
+bool SpatialGlyph::IsSpatial() const
+{
+    return true;
+}

@@ -1,0 +1,40 @@
+#pragma once
+// A glyph with a rectangle in document coordinates and a text style.
+
+#include "document/Style.h"
+#include "layout/Glyph.h"
+
+class LayoutDocument;
+
+class SpatialGlyph : public Glyph {
+public:
+    explicit SpatialGlyph(LayoutDocument* document);
+
+    void SetTop(float top) override;
+    void SetLeft(float left) override;
+    void SetWidth(float width) override;
+    void SetHeight(float height) override;
+    void OffsetBy(const ZPoint& delta) override;
+    float GetTop() const override;
+    float GetLeft() const override;
+    float GetWidth() const override;
+    float GetHeight() const override;
+    void SetPRE(bool preformatted) override;
+    void SetStyle(const Style& style) override;
+    const Style* GetStyle() const override;
+    // Forgets the position and keeps the size.
+    void ResetLayout() override;
+    bool IsSpatial() const override;
+
+    LayoutDocument* GetDocument() const { return mDocument; }
+
+protected:
+    float mTop = 0;
+    float mLeft = 0;
+    float mWidth = 0;
+    float mHeight = 0;
+    Style mStyle;
+
+private:
+    LayoutDocument* mDocument;
+};
