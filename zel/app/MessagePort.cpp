@@ -12,19 +12,28 @@ ZMessagePort::~ZMessagePort()
 
 status_t ZMessagePort::Push(ZEnvelope envelope, bigtime_t timeout)
 {
-    ZBlockingWait wait(mMutex, mNotFull, ZBlockingWait::DeadlineAfter(timeout));
-    std::unique_lock<std::mutex> lock(mMutex);
-    if (mClosed)
-        return Z_BAD_PORT_ID;
-    if (int32(mQueue.size()) >= mCapacity) {
-        if (timeout <= 0)
-            return Z_WOULD_BLOCK;
-        status_t status = wait.Wait(lock, [&] { return mClosed || int32(mQueue.size()) < mCapacity; });
-        if (status != Z_OK)
-            return status;
+    // Only a push that must wait for room registers a wait (and so shows on a test clock).
+    {
+        std::lock_guard<std::mutex> guard(mMutex);
         if (mClosed)
             return Z_BAD_PORT_ID;
+        if (int32(mQueue.size()) < mCapacity)
+            return PushLocked(envelope);
+        if (timeout <= 0)
+            return Z_WOULD_BLOCK;
     }
+    ZBlockingWait wait(mMutex, mNotFull, ZBlockingWait::DeadlineAfter(timeout));
+    std::unique_lock<std::mutex> lock(mMutex);
+    status_t status = wait.Wait(lock, [&] { return mClosed || int32(mQueue.size()) < mCapacity; });
+    if (status != Z_OK)
+        return status;
+    if (mClosed)
+        return Z_BAD_PORT_ID;
+    return PushLocked(envelope);
+}
+
+status_t ZMessagePort::PushLocked(ZEnvelope envelope)
+{
     mQueue.push_back(envelope);
     mNotEmpty.notify_one();
     return Z_OK;
@@ -32,6 +41,13 @@ status_t ZMessagePort::Push(ZEnvelope envelope, bigtime_t timeout)
 
 status_t ZMessagePort::Pop(ZEnvelope* envelope, bigtime_t timeout)
 {
+    {
+        std::lock_guard<std::mutex> guard(mMutex);
+        if (!mQueue.empty())
+            return PopLocked(envelope);
+        if (mClosed)
+            return Z_BAD_PORT_ID;
+    }
     ZBlockingWait wait(mMutex, mNotEmpty, ZBlockingWait::DeadlineAfter(timeout));
     std::unique_lock<std::mutex> lock(mMutex);
     status_t status = wait.Wait(lock, [&] { return mClosed || !mQueue.empty(); });
@@ -39,6 +55,11 @@ status_t ZMessagePort::Pop(ZEnvelope* envelope, bigtime_t timeout)
         return status;
     if (mQueue.empty())
         return Z_BAD_PORT_ID;
+    return PopLocked(envelope);
+}
+
+status_t ZMessagePort::PopLocked(ZEnvelope* envelope)
+{
     *envelope = mQueue.front();
     mQueue.pop_front();
     mNotFull.notify_one();

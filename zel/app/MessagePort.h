@@ -37,6 +37,9 @@ public:
     int32 Capacity() const { return mCapacity; }
 
 private:
+    status_t PushLocked(ZEnvelope envelope);
+    status_t PopLocked(ZEnvelope* envelope);
+
     const int32 mCapacity;
     mutable std::mutex mMutex;
     std::condition_variable mNotEmpty;

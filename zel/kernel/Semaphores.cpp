@@ -72,21 +72,24 @@ status_t acquire_sem_etc(sem_id id, int32 count, uint32 flags, bigtime_t timeout
     if (!semaphore)
         return Z_BAD_SEM_ID;
 
-    bigtime_t deadline = Z_INFINITE_TIMEOUT;
-    if (flags & Z_ABSOLUTE_TIMEOUT) {
-        deadline = timeout;
-    } else if (flags & Z_RELATIVE_TIMEOUT) {
-        if (timeout <= 0) {
-            std::lock_guard<std::mutex> guard(semaphore->mutex);
-            if (semaphore->deleted)
-                return Z_BAD_SEM_ID;
-            if (semaphore->count < count)
-                return Z_WOULD_BLOCK;
+    // Only an acquire that must wait registers a wait (and so shows on a test clock).
+    {
+        std::lock_guard<std::mutex> guard(semaphore->mutex);
+        if (semaphore->deleted)
+            return Z_BAD_SEM_ID;
+        if (semaphore->count >= count) {
             semaphore->count -= count;
             return Z_OK;
         }
-        deadline = ZBlockingWait::DeadlineAfter(timeout);
+        if ((flags & Z_RELATIVE_TIMEOUT) && timeout <= 0)
+            return Z_WOULD_BLOCK;
     }
+
+    bigtime_t deadline = Z_INFINITE_TIMEOUT;
+    if (flags & Z_ABSOLUTE_TIMEOUT)
+        deadline = timeout;
+    else if (flags & Z_RELATIVE_TIMEOUT)
+        deadline = ZBlockingWait::DeadlineAfter(timeout);
 
     ZBlockingWait wait(semaphore->mutex, semaphore->available, deadline);
     std::unique_lock<std::mutex> lock(semaphore->mutex);
