@@ -77,6 +77,13 @@ void ZApplication::LoopEnded()
 
 void ZApplication::DispatchMessage(ZMessage* message, ZHandler* target)
 {
+    DispatchApplicationMessage(message, target);
+    // A steady stream of messages must not starve the event pump or the pulse.
+    ServiceTimers();
+}
+
+void ZApplication::DispatchApplicationMessage(ZMessage* message, ZHandler* target)
+{
     if (target != this) {
         ZLooper::DispatchMessage(message, target);
         return;
@@ -126,15 +133,15 @@ void ZApplication::SetPulseRate(bigtime_t rate)
 
 void ZApplication::SetEventSource(EventSource* source, bigtime_t interval)
 {
-    mEventSource = source;
     mEventInterval = interval > 0 ? interval : 10'000;
+    mEventSource = source;
 }
 
 bigtime_t ZApplication::LoopWaitTimeout() const
 {
     bigtime_t timeout = Z_INFINITE_TIMEOUT;
-    if (mEventSource)
-        timeout = mEventInterval;
+    if (mEventSource.load())
+        timeout = std::max<bigtime_t>(0, std::min<bigtime_t>(mEventInterval, mNextPump - system_time()));
     if (mPulseRate > 0)
         timeout = std::min(timeout, std::max<bigtime_t>(0, mNextPulse - system_time()));
     return timeout;
@@ -142,10 +149,18 @@ bigtime_t ZApplication::LoopWaitTimeout() const
 
 void ZApplication::LoopIdle()
 {
-    if (mEventSource)
-        mEventSource->Pump();
-    if (mPulseRate > 0 && system_time() >= mNextPulse) {
-        mNextPulse = system_time() + mPulseRate;
+    ServiceTimers();
+}
+
+void ZApplication::ServiceTimers()
+{
+    bigtime_t now = system_time();
+    if (EventSource* source = mEventSource.load(); source && now >= mNextPump) {
+        mNextPump = now + mEventInterval;
+        source->Pump();
+    }
+    if (mPulseRate > 0 && now >= mNextPulse) {
+        mNextPulse = now + mPulseRate;
         Pulse();
     }
 }

@@ -3,6 +3,8 @@
 // line (ArgvReceived), then ReadyToRun, then every message until the application quits,
 // and returns; the application object stays for its owner to delete.
 
+#include <atomic>
+
 #include "zel/app/ZLooper.h"
 
 class ZApplication : public ZLooper {
@@ -34,7 +36,8 @@ public:
     void DispatchMessage(ZMessage* message, ZHandler* target) override;
 
     // Something the main thread must service while it waits for messages (the display back
-    // end's event pump). Called at least every `interval` µs; not owned.
+    // end's event pump). Called on the main thread about every `interval` µs, also while
+    // messages keep arriving; not owned. May be set from any thread.
     class EventSource {
     public:
         virtual ~EventSource() = default;
@@ -48,11 +51,16 @@ protected:
     void LoopIdle() override;
 
 private:
+    void DispatchApplicationMessage(ZMessage* message, ZHandler* target);
+
     char* mSignature;
     int mArgc = 0;
     char** mArgv = nullptr;
     bigtime_t mPulseRate = 0;
     bigtime_t mNextPulse = 0;
-    EventSource* mEventSource = nullptr;
-    bigtime_t mEventInterval = 0;
+    void ServiceTimers();
+
+    std::atomic<EventSource*> mEventSource{nullptr};
+    std::atomic<bigtime_t> mEventInterval{0};
+    bigtime_t mNextPump = 0;
 };
