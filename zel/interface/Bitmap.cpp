@@ -6,7 +6,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "zel/interface/BitmapViewHost.h"
 #include "zel/interface/SystemColors.h"
+#include "zel/interface/View.h"
 
 namespace {
 
@@ -46,8 +48,20 @@ ZBitmap::ZBitmap(const ZRect& bounds, color_space space) : mSpace(space)
     mStatus = Allocate(bounds);
 }
 
+ZBitmap::ZBitmap(const ZRect& bounds, color_space space, uint32 flags) : ZBitmap(bounds, space)
+{
+    if (mStatus != Z_OK || (flags & Z_BITMAP_ACCEPTS_VIEWS) == 0)
+        return;
+    if (mSpace != Z_RGB32) {
+        mStatus = Z_BAD_VALUE;
+        return;
+    }
+    mViews = std::make_unique<BitmapViewHost>(*this);
+}
+
 ZBitmap::~ZBitmap()
 {
+    mViews.reset();
     if (mSurface != nullptr)
         cairo_surface_destroy(mSurface);
     std::free(mBits);
@@ -124,4 +138,30 @@ void ZBitmap::ConvertRowForCairo(int32 row, uint32* out) const
         out[x] = uint32(alpha) << 24 | Premultiply(in[2], alpha) << 16 | Premultiply(in[1], alpha) << 8 |
                  Premultiply(in[0], alpha);
     }
+}
+
+void ZBitmap::AddChild(ZView* view)
+{
+    if (mViews != nullptr)
+        mViews->Top()->AddChild(view);
+}
+
+bool ZBitmap::RemoveChild(ZView* view)
+{
+    return mViews != nullptr && mViews->Top()->RemoveChild(view);
+}
+
+int32 ZBitmap::CountChildren() const
+{
+    return mViews != nullptr ? mViews->Top()->CountChildren() : 0;
+}
+
+ZView* ZBitmap::ChildAt(int32 index) const
+{
+    return mViews != nullptr ? mViews->Top()->ChildAt(index) : nullptr;
+}
+
+ZView* ZBitmap::FindView(const char* name) const
+{
+    return mViews != nullptr ? mViews->Top()->FindView(name) : nullptr;
 }

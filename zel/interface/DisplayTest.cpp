@@ -1,0 +1,175 @@
+#include "zel/interface/DisplayTest.h"
+
+#include <cairo.h>
+
+#include <cstring>
+
+#include "zel/app/ZMessage.h"
+#include "zel/interface/Bitmap.h"
+#include "zel/interface/DisplayBackEnd.h"
+#include "zel/interface/SystemColors.h"
+#include "zel/interface/Window.h"
+#include "zel/interface/WindowChannel.h"
+#include "zel/interface/WindowInput.h"
+
+namespace {
+
+constexpr uint32 kSynchronize = '_SYN';
+
+void Inject(ZWindow* window, const InputEvent& event)
+{
+    if (window != nullptr)
+        DisplayBackEnd::Get().Inject(*window->Channel(), event);
+}
+
+InputEvent MouseEvent(InputEvent::Kind kind, ZPoint where, uint32 buttons, uint32 modifiers)
+{
+    InputEvent event;
+    event.kind = kind;
+    event.where = where;
+    event.buttons = buttons;
+    event.modifiers = modifiers;
+    return event;
+}
+
+InputEvent KeyEvent(InputEvent::Kind kind, const char* bytes, uint32 modifiers, int32 key)
+{
+    InputEvent event;
+    event.kind = kind;
+    event.bytes = bytes != nullptr ? bytes : "";
+    event.modifiers = modifiers;
+    event.key = key;
+    return event;
+}
+
+}  // namespace
+
+const char* DisplayTest::BackEndName()
+{
+    return DisplayBackEnd::Get().Name();
+}
+
+void DisplayTest::MouseDown(ZWindow* window, ZPoint where, uint32 buttons, uint32 modifiers, int32 clicks)
+{
+    InputEvent event = MouseEvent(InputEvent::Kind::MouseDown, where, buttons, modifiers);
+    event.clicks = clicks;
+    Inject(window, event);
+}
+
+void DisplayTest::MouseUp(ZWindow* window, ZPoint where, uint32 buttons, uint32 modifiers)
+{
+    Inject(window, MouseEvent(InputEvent::Kind::MouseUp, where, buttons, modifiers));
+}
+
+void DisplayTest::MouseMoved(ZWindow* window, ZPoint where, uint32 buttons, uint32 modifiers)
+{
+    Inject(window, MouseEvent(InputEvent::Kind::MouseMoved, where, buttons, modifiers));
+}
+
+void DisplayTest::Click(ZWindow* window, ZPoint where, uint32 button, uint32 modifiers)
+{
+    MouseMoved(window, where, 0, modifiers);
+    MouseDown(window, where, button, modifiers);
+    MouseUp(window, where, 0, modifiers);
+}
+
+void DisplayTest::Wheel(ZWindow* window, float dx, float dy)
+{
+    InputEvent event;
+    event.kind = InputEvent::Kind::Wheel;
+    event.dx = dx;
+    event.dy = dy;
+    Inject(window, event);
+}
+
+void DisplayTest::KeyDown(ZWindow* window, const char* bytes, uint32 modifiers, int32 key)
+{
+    Inject(window, KeyEvent(InputEvent::Kind::KeyDown, bytes, modifiers, key));
+}
+
+void DisplayTest::KeyUp(ZWindow* window, const char* bytes, uint32 modifiers, int32 key)
+{
+    Inject(window, KeyEvent(InputEvent::Kind::KeyUp, bytes, modifiers, key));
+}
+
+void DisplayTest::TypeKey(ZWindow* window, const char* bytes, uint32 modifiers)
+{
+    KeyDown(window, bytes, modifiers);
+    KeyUp(window, bytes, modifiers);
+}
+
+status_t DisplayTest::StepPulse(ZWindow* window)
+{
+    if (window == nullptr)
+        return Z_BAD_VALUE;
+    ZMessage pulse(Z_PULSE);
+    return window->Channel()->messenger.SendMessage(&pulse, static_cast<ZHandler*>(nullptr), kDefaultTimeout);
+}
+
+status_t DisplayTest::WaitUntilIdle(ZWindow* window, bigtime_t timeout)
+{
+    if (window == nullptr)
+        return Z_BAD_VALUE;
+    ZMessage probe(kSynchronize);
+    ZMessage reply;
+    WindowChannel& channel = *window->Channel();
+    status_t status = channel.messenger.SendMessage(&probe, &reply, timeout, timeout);
+    if (status != Z_OK)
+        return status;
+    return DisplayBackEnd::Get().WaitUntilDisplayed(channel, timeout) ? Z_OK : Z_TIMED_OUT;
+}
+
+std::unique_ptr<ZBitmap> DisplayTest::Capture(ZWindow* window, bigtime_t timeout)
+{
+    if (window == nullptr)
+        return nullptr;
+    return DisplayBackEnd::Get().Capture(*window->Channel(), timeout);
+}
+
+bool DisplayTest::PixelAt(const ZBitmap& bitmap, int32 x, int32 y, rgb_color* color)
+{
+    ZRect bounds = bitmap.Bounds();
+    if (!bitmap.IsValid() || !bounds.Contains(ZPoint(float(x), float(y))))
+        return false;
+    const uint8* row = static_cast<const uint8*>(bitmap.Bits()) +
+                       int64(y - int32(bounds.top)) * bitmap.BytesPerRow();
+    int32 column = x - int32(bounds.left);
+    if (bitmap.ColorSpace() == Z_CMAP8) {
+        *color = system_colors()->color_list[row[column]];
+        return true;
+    }
+    const uint8* pixel = row + column * 4;
+    *color = make_color(pixel[2], pixel[1], pixel[0], bitmap.ColorSpace() == Z_RGBA32 ? pixel[3] : 255);
+    return true;
+}
+
+bool DisplayTest::ReadPixel(ZWindow* window, int32 x, int32 y, rgb_color* color)
+{
+    if (window == nullptr || color == nullptr)
+        return false;
+    WindowChannel& channel = *window->Channel();
+    std::lock_guard<std::mutex> hold(channel.mutex);
+    if (x < 0 || y < 0 || x >= channel.screenWidth || y >= channel.screenHeight)
+        return false;
+    uint32 word = channel.screen[size_t(y) * size_t(channel.screenWidth) + size_t(x)];
+    *color = make_color(uint8(word >> 16), uint8(word >> 8), uint8(word));
+    return true;
+}
+
+status_t DisplayTest::WritePNG(const ZBitmap& bitmap, const char* path)
+{
+    if (path == nullptr)
+        return Z_BAD_VALUE;
+    cairo_surface_t* surface = bitmap.CreateCairoSource();
+    if (surface == nullptr)
+        return Z_BAD_VALUE;
+    cairo_status_t status = cairo_surface_write_to_png(surface, path);
+    cairo_surface_destroy(surface);
+    return status == CAIRO_STATUS_SUCCESS ? Z_OK : Z_IO_ERROR;
+}
+
+status_t DisplayTest::WritePNG(ZWindow* window, const char* path)
+{
+    std::unique_ptr<ZBitmap> pixels = Capture(window);
+    return pixels != nullptr ? WritePNG(*pixels, path) : Z_NO_INIT;
+}

@@ -1,0 +1,50 @@
+#pragma once
+// The test interface of the display: drives windows as a user would, through the back end's
+// own input path, steps pulses, and reads the pixels a window shows or writes them to a PNG
+// file. Usable with both back ends; every wait is bounded.
+
+#include <memory>
+
+#include "zel/interface/GraphicsDefs.h"
+#include "zel/interface/InterfaceDefs.h"
+#include "zel/interface/Point.h"
+#include "zel/support/Errors.h"
+
+class ZBitmap;
+class ZWindow;
+
+class DisplayTest {
+public:
+    static constexpr bigtime_t kDefaultTimeout = 5'000'000;
+
+    // "offscreen" or "sdl".
+    static const char* BackEndName();
+
+    // Points are in window coordinates. `buttons` are the buttons held after the event.
+    static void MouseDown(ZWindow* window, ZPoint where, uint32 buttons = Z_PRIMARY_MOUSE_BUTTON,
+                          uint32 modifiers = 0, int32 clicks = 1);
+    static void MouseUp(ZWindow* window, ZPoint where, uint32 buttons = 0, uint32 modifiers = 0);
+    static void MouseMoved(ZWindow* window, ZPoint where, uint32 buttons = 0, uint32 modifiers = 0);
+    // A press and release of the button at the point.
+    static void Click(ZWindow* window, ZPoint where, uint32 button = Z_PRIMARY_MOUSE_BUTTON, uint32 modifiers = 0);
+    static void Wheel(ZWindow* window, float dx, float dy);
+    // `bytes` is what the key produces: UTF-8 text or one of the special key bytes.
+    static void KeyDown(ZWindow* window, const char* bytes, uint32 modifiers = 0, int32 key = 0);
+    static void KeyUp(ZWindow* window, const char* bytes, uint32 modifiers = 0, int32 key = 0);
+    static void TypeKey(ZWindow* window, const char* bytes, uint32 modifiers = 0);
+
+    // Sends the window one pulse now, whatever its pulse rate.
+    static status_t StepPulse(ZWindow* window);
+    // Waits until the window has handled everything sent to it before, drawn what was
+    // invalidated and shown it on the display.
+    static status_t WaitUntilIdle(ZWindow* window, bigtime_t timeout = kDefaultTimeout);
+
+    // The window's pixels as the display shows them (null when unavailable).
+    static std::unique_ptr<ZBitmap> Capture(ZWindow* window, bigtime_t timeout = kDefaultTimeout);
+    // One pixel of what the window shows; false outside the window.
+    static bool ReadPixel(ZWindow* window, int32 x, int32 y, rgb_color* color);
+    static status_t WritePNG(ZWindow* window, const char* path);
+    static status_t WritePNG(const ZBitmap& bitmap, const char* path);
+    // A pixel of a 32-bit or colour-mapped bitmap, in bitmap coordinates.
+    static bool PixelAt(const ZBitmap& bitmap, int32 x, int32 y, rgb_color* color);
+};
