@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include "foundation/FolderWatcher.h"
+#include "tests/support/MessageLog.h"
 #include "tests/support/TempHome.h"
 #include "zel/app/ZLooper.h"
 #include "zel/app/ZMessage.h"
@@ -107,40 +108,8 @@ public:
     }
 };
 
-// Folder notices as the application received them, with bounded waits.
-class NoticeLog {
-public:
-    void Add(const ZMessage& notice)
-    {
-        std::lock_guard<std::mutex> hold(mLock);
-        mNotices.push_back(notice);
-        mChanged.notify_all();
-    }
-
-    // Waits (at most `seconds` of real time) for a notice that `is` accepts; hands over every
-    // notice before it and drops them and it from the log.
-    bool TakeUntil(const std::function<bool(const ZMessage&)>& is, std::vector<ZMessage>* before, int seconds = 10)
-    {
-        std::unique_lock<std::mutex> hold(mLock);
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-        for (;;) {
-            for (size_t i = 0; i < mNotices.size(); i++) {
-                if (is(mNotices[i])) {
-                    before->assign(mNotices.begin(), mNotices.begin() + ptrdiff_t(i));
-                    mNotices.erase(mNotices.begin(), mNotices.begin() + ptrdiff_t(i) + 1);
-                    return true;
-                }
-            }
-            if (mChanged.wait_until(hold, deadline) == std::cv_status::timeout)
-                return false;
-        }
-    }
-
-private:
-    std::mutex mLock;
-    std::condition_variable mChanged;
-    std::vector<ZMessage> mNotices;
-};
+// Folder notices as the application received them.
+using NoticeLog = MessageLog;
 
 // Stands in for the application: logs each folder notice, then hands it to every watcher.
 // 'Trun' runs the std::function its "job" points to on the looper's thread.

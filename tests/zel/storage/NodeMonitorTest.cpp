@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/MessageLog.h"
 #include "tests/zel/storage/StorageTestSupport.h"
 #include "zel/app/ZLooper.h"
 #include "zel/app/ZMessage.h"
@@ -22,40 +23,13 @@
 namespace {
 
 // What the looper received, shared with the test (the looper deletes itself when it quits).
-class NoticeLog {
-public:
-    void Add(const ZMessage& message)
-    {
-        std::lock_guard<std::mutex> hold(mLock);
-        mNotices.push_back(message);
-        mChanged.notify_all();
-    }
+using NoticeLog = MessageLog;
 
-    // Waits, at most five seconds, until a notice names `name`; answers every notice before
-    // it and drops them and it from the log.
-    bool TakeUntil(const std::string& name, std::vector<ZMessage>* before)
-    {
-        std::unique_lock<std::mutex> hold(mLock);
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        for (;;) {
-            for (size_t i = 0; i < mNotices.size(); i++) {
-                const char* found = nullptr;
-                if (mNotices[i].FindString("name", &found) == Z_OK && name == found) {
-                    before->assign(mNotices.begin(), mNotices.begin() + ptrdiff_t(i));
-                    mNotices.erase(mNotices.begin(), mNotices.begin() + ptrdiff_t(i) + 1);
-                    return true;
-                }
-            }
-            if (mChanged.wait_until(hold, deadline) == std::cv_status::timeout)
-                return false;
-        }
-    }
-
-private:
-    std::mutex mLock;
-    std::condition_variable mChanged;
-    std::vector<ZMessage> mNotices;
-};
+bool Names(const ZMessage& notice, const std::string& name)
+{
+    const char* found = nullptr;
+    return notice.FindString("name", &found) == Z_OK && name == found;
+}
 
 class Collector : public ZLooper {
 public:
@@ -114,7 +88,7 @@ protected:
         std::string name = "mark" + std::to_string(mMarks++);
         MakeFile("marker/" + name);
         std::vector<ZMessage> notices;
-        EXPECT_TRUE(mLog->TakeUntil(name, &notices)) << "no marker notice within the time limit";
+        EXPECT_TRUE(mLog->TakeUntil([&](const ZMessage& n) { return Names(n, name); }, &notices, 5)) << "no marker notice within the time limit";
         return notices;
     }
 
