@@ -155,26 +155,12 @@ status_t ZEntry::GetPath(ZPath* path) const
 
 status_t ZEntry::GetParent(ZEntry* parent) const
 {
-    if (mStatus != Z_OK)
-        return mStatus;
-    if (!parent)
-        return Z_BAD_VALUE;
-    std::string folder;
-    if (!PathNames::Parent(mPath, &folder))
-        return Z_ENTRY_NOT_FOUND;
-    return parent->SetTo(folder.c_str());
+    return PathNames::SetToParent(mStatus, mPath, parent);
 }
 
 status_t ZEntry::GetParent(ZDirectory* parent) const
 {
-    if (mStatus != Z_OK)
-        return mStatus;
-    if (!parent)
-        return Z_BAD_VALUE;
-    std::string folder;
-    if (!PathNames::Parent(mPath, &folder))
-        return Z_ENTRY_NOT_FOUND;
-    return parent->SetTo(folder.c_str());
+    return PathNames::SetToParent(mStatus, mPath, parent);
 }
 
 status_t ZEntry::GetName(char* buffer) const

@@ -103,14 +103,7 @@ const char* ZPath::Leaf() const
 
 status_t ZPath::GetParent(ZPath* parent) const
 {
-    if (mStatus != Z_OK)
-        return mStatus;
-    if (!parent)
-        return Z_BAD_VALUE;
-    std::string folder;
-    if (!PathNames::Parent(mPath, &folder))
-        return Z_ENTRY_NOT_FOUND;
-    return parent->SetTo(folder.c_str());
+    return PathNames::SetToParent(mStatus, mPath, parent);
 }
 
 bool ZPath::operator==(const ZPath& other) const
