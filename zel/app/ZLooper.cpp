@@ -208,9 +208,13 @@ bool ZLooper::Lock()
 
 status_t ZLooper::LockWithTimeout(bigtime_t timeout)
 {
-    // Only the registry is consulted before the lock is held, so this is safe to call on a
-    // looper that has already been deleted.
-    std::shared_ptr<ZLooperState> state = ZLooperRegistry::ByPointer(this);
+    return LockLooper(this, timeout);
+}
+
+status_t ZLooper::LockLooper(const ZLooper* looper, bigtime_t timeout)
+{
+    // Only the registry is consulted before the lock is held: the looper may be gone.
+    std::shared_ptr<ZLooperState> state = ZLooperRegistry::ByPointer(looper);
     if (!state)
         return Z_BAD_VALUE;
     status_t status = state->locker.LockWithTimeout(timeout);

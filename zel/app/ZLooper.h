@@ -43,9 +43,12 @@ public:
     ZMessage* CurrentMessage() const { return mCurrentMessage; }
     ZMessage* DetachCurrentMessage();
 
-    // Locking a looper that has quit fails cleanly (no memory of it is touched).
     bool Lock();
     status_t LockWithTimeout(bigtime_t timeout);
+    // Locks the looper at `looper` if it still exists: the pointer is only a key, so this is
+    // how code that may hold the address of a looper that has quit locks it (a messenger's
+    // LockTarget is the other way). Z_BAD_VALUE when the looper is gone.
+    static status_t LockLooper(const ZLooper* looper, bigtime_t timeout = Z_INFINITE_TIMEOUT);
     void Unlock();
     bool IsLocked() const;
     thread_id LockingThread() const;

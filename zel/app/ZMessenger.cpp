@@ -63,7 +63,7 @@ status_t ZMessenger::LockTargetWithTimeout(bigtime_t timeout) const
     std::shared_ptr<ZLooperState> state = ZLooperRegistry::ById(mLooperId);
     if (!state)
         return Z_BAD_VALUE;
-    return state->looper->LockWithTimeout(timeout);
+    return ZLooper::LockLooper(state->looper, timeout);
 }
 
 status_t ZMessenger::SendMessage(uint32 what, ZHandler* replyTo) const

@@ -60,8 +60,8 @@ TEST(Looper, QuitRequestedEndsAndDeletesIt)
     EXPECT_TRUE(deleted.load());
     EXPECT_FALSE(messenger.IsValid());
     EXPECT_EQ(messenger.SendMessage('late'), Z_BAD_PORT_ID);
-    EXPECT_FALSE(looper->Lock()) << "locking a looper that is gone fails cleanly";
-    EXPECT_EQ(looper->LockWithTimeout(1000), Z_BAD_VALUE);
+    EXPECT_FALSE(messenger.LockTarget()) << "locking a looper that is gone fails cleanly";
+    EXPECT_EQ(ZLooper::LockLooper(looper, 1000), Z_BAD_VALUE);
 }
 
 TEST(Looper, RefusedQuitKeepsItRunning)
