@@ -16,6 +16,8 @@ float HashEntry::CacheScore() const
     return 0;
 }
 
+HashTable::HashTable() = default;
+
 HashTable::~HashTable()
 {
     free(mIndex);

@@ -17,7 +17,8 @@ class HashTable {
 public:
     static constexpr int kBucketCount = 997;
 
-    HashTable() = default;
+    // Out of line: constructing the 997 buckets inline makes every user slow to compile.
+    HashTable();
     HashTable(const HashTable&) = delete;
     HashTable& operator=(const HashTable&) = delete;
     virtual ~HashTable();
