@@ -71,6 +71,8 @@ public:
     bool LaidOutSpatialGlyph() const { return mPageFlags & kPlacedSpatial; }
     // The last glyph whose position is final; drawing stops after it.
     Glyph* LastLaidOut() const { return mLastLaidOut; }
+    // The glyph most recently handed to PutGlyph; null while a pass is being set up.
+    Glyph* LastPlaced() const { return mLastPlaced; }
 
 protected:
     // The next pass starts over from SetupLayout, whatever was placed before.

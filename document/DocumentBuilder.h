@@ -1,0 +1,158 @@
+#pragma once
+// Turns the tokenizer's stream of tag codes, attribute chains and UTF-8 text into the
+// document's glyph tree. It never looks back: it appends glyphs to the open container (the
+// document's root glyph), carries the break the next glyph must start with, keeps the text
+// style, alignment, list and margin state, and tells the document about what it keeps lists
+// of: text, title, base URL, refresh, images, links, scripts and the body's colours.
+//
+// It runs on the parser's thread. It takes the document's lock around changes to the
+// document and its tree, and the window lock before it (LockDocAndWindow) around whatever
+// can reach the window or run scripts; a step whose lock cannot be taken is skipped.
+
+#include "document/BuilderInterface.h"
+#include "document/DocumentServices.h"
+#include "document/StyleStack.h"
+#include "foundation/LinkedList.h"
+#include "layout/Glyph.h"
+#include "zel/support/ZString.h"
+
+class ContentFilter;
+class Document;
+
+class DocumentBuilder : public BuilderInterface {
+public:
+    static constexpr int32 kMaxAlignments = 100;
+    static constexpr int32 kMaxListLevels = 50;
+
+    // savedValues: the form values of a page shown again from history, or null.
+    explicit DocumentBuilder(CLinkedList* savedValues);
+    ~DocumentBuilder() override;
+    DocumentBuilder(const DocumentBuilder&) = delete;
+    DocumentBuilder& operator=(const DocumentBuilder&) = delete;
+
+    // References the document and appends to its root glyph; takes the filter.
+    void SetDocument(Document* document, ContentFilter* filter);
+    void SetEncoding(uint32 encoding) override;
+    void SetForceCache(bool forceCache) { mForceCache = forceCache; }
+
+    void AddTag(int16 code, Tag** attributes) override;
+    void AddText(const char* utf8, int32 length) override;
+    void SetTagStyle(const Style& style, StyleChange change) override;
+    void Finalize() override;
+
+    // Appends the glyph to the container with the pending break; a glyph that cannot be
+    // added (no container, or the document cannot be locked) is deleted, and false returned.
+    bool AddGlyph(Glyph* glyph);
+    // Gives each record of the chain to the glyph, in chain order.
+    void SetGlyphAttributes(Glyph* glyph, Tag* attributes);
+
+    const Style& CurrentStyle() const { return mStyles.Current(); }
+    // The saved form values not yet given back to a control.
+    CLinkedList* SavedValues() const { return mSavedValues; }
+    Glyph::BreakType PendingBreak() const { return mPendingBreak; }
+
+private:
+    // False for a tag the builder does not handle.
+    bool DispatchStart(int16 code, Tag* attributes);
+    bool DispatchEnd(int16 code);
+    bool IsStyleTag(int16 code, Tag* attributes);
+    // Tables, forms, frames and image maps: they add nothing until their glyphs exist.
+    void AddStructureTag(int16 code, Tag* attributes);
+
+    // Text style and margins.
+    void NewStyle(int16 code);
+    void PopStyle();
+    void MoveMargin(int32 delta, bool keep, bool right);
+    void UndoTemporaryMargin();
+    void Font(Tag* attributes);
+    void FontFace(const char* list);
+    void BaseFont(Tag* attributes);
+    void Big();
+    void Small();
+
+    // Breaks, paragraphs and alignment.
+    void AddNewLine(Tag* attributes);
+    void BlankLine();
+    bool NothingToSeparate(Glyph* last) const;
+    // Whether a blank line after the last child would separate anything.
+    bool SeparatesFromTheLastLine(Glyph* last) const;
+    void OpenParagraph(Tag* attributes);
+    void CloseParagraph(bool blank);
+    void Align(int16 value, bool force);
+    void PushAlignment();
+    int16 PopAlignment();
+    void OpenCenter();
+    void CloseCenter();
+    void OpenDivision(Tag* attributes);
+    void CloseDivision();
+    void OpenHeading(Tag* attributes);
+    void CloseHeading();
+    void AddRule(Tag* attributes);
+
+    // Lists.
+    void PushList(int16 code, Tag* attributes);
+    void PopList();
+    void AddBullet(Tag* attributes);
+
+    // Text, links and images.
+    bool TakeSpecialText(const char* text, int32 length);
+    void AddTextGlyph(const char* text, int32 length);
+    void OpenLink(Tag* attributes);
+    void OpenAnchor(Tag* attributes);
+    void CloseAnchor();
+    // Closes the anchor and gives back the style the link pushed.
+    void CloseLink();
+    bool LinkIsOpen() const;
+    void AddImage(Tag* attributes);
+
+    // Head elements and scripts.
+    void AddToTitle(const char* text, int32 length);
+    void AddBase(Tag* attributes);
+    void AddMeta(Tag* attributes);
+    void AddBody(Tag* attributes);
+    void AddBackgroundSound(Tag* attributes);
+    void AddIndex();
+    void OpenScript();
+    void CloseScript();
+
+    Glyph* Container() const { return mContainer; }
+
+    DocumentServices mServices;
+    uint32 mEncoding = 14;
+    bool mForceCache = false;
+    bool mInTitle = false;
+    bool mInScript = false;
+    bool mNoBreak = false;
+    bool mParagraphAlignment = false;
+    bool mInStyle = false;
+    int32 mPreformattedDepth = 0;
+    int32 mCommentDepth = 0;
+    bool mInNoFrames = false;
+    bool mTemporaryMargin = false;
+    bool mParagraphOpen = false;
+    ZString mScriptText;
+    Glyph::BreakType mPendingBreak = Glyph::kBreakNone;
+    Document* mDocument = nullptr;
+    Glyph* mContainer = nullptr;
+    Glyph* mOpenAnchor = nullptr;
+    // The open link pushed the style it cleared the colour of.
+    bool mAnchorStyle = false;
+    ContentFilter* mFilter = nullptr;
+
+    StyleStack mStyles;
+    int16 mBaseFontSize = 3;
+    int32 mDefinitionListDepth = 0;
+    int32 mListDepth = 0;
+    uint8 mListKinds[kMaxListLevels + 1] = {};
+    int32 mListCounters[kMaxListLevels + 1] = {};
+    int32 mLeftMargin = 0;
+    int32 mRightMargin = 0;
+    int16 mAlignment;
+    int32 mAlignmentDepth = 0;
+    int16 mAlignments[kMaxAlignments] = {};
+
+    ZString mBaseTarget;
+    bool mBodySeen = false;
+    // The saved values that form controls take back in document order.
+    CLinkedList* mSavedValues;
+};

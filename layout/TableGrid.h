@@ -1,0 +1,58 @@
+#pragma once
+// The cells of a laid-out table arranged for one layout pass. Each cell's spans are clamped
+// to the grid (a span of 0 or one reaching past the last column or row ends there), and the
+// cells are listed, in child order, by the column and the row in which they start and in
+// which they end, so that every step of the layout visits each cell once for each role
+// instead of scanning every cell for every column or row. The caption, and any cell outside
+// the grid, take no part.
+
+#include <span>
+#include <vector>
+
+#include "zel/support/SupportDefs.h"
+
+class CellGlyph;
+class Glyph;
+
+class TableGrid {
+public:
+    TableGrid(Glyph* firstChild, int32 columns, int32 rows);
+
+    int32 Columns() const { return mColumns; }
+    int32 Rows() const { return mRows; }
+    // The cells in child order; the lists below hold indexes into it.
+    int32 CountCells() const { return int32(mCells.size()); }
+    CellGlyph* Cell(int32 index) const { return mCells[size_t(index)]; }
+    std::span<const int32> StartingInColumn(int32 column) const { return mByFirstColumn.At(column); }
+    std::span<const int32> EndingInColumn(int32 column) const { return mByLastColumn.At(column); }
+    std::span<const int32> StartingInRow(int32 row) const { return mByFirstRow.At(row); }
+    std::span<const int32> EndingInRow(int32 row) const { return mByLastRow.At(row); }
+
+    // Whether the pass has laid a cell out already, at the width it now has.
+    void MarkLaidOut(int32 index) { mLaidOut[size_t(index)] = true; }
+    bool WasLaidOut(int32 index) const { return mLaidOut[size_t(index)]; }
+
+private:
+    // Cell indexes grouped by a key from 0 to count - 1, in child order within each group.
+    class Buckets {
+    public:
+        template <typename Key>
+        void Fill(int32 count, int32 cells, Key key);
+        std::span<const int32> At(int32 key) const;
+
+    private:
+        std::vector<int32> mStarts;
+        std::vector<int32> mIndexes;
+    };
+
+    void ClampSpans();
+
+    int32 mColumns;
+    int32 mRows;
+    std::vector<CellGlyph*> mCells;
+    std::vector<bool> mLaidOut;
+    Buckets mByFirstColumn;
+    Buckets mByLastColumn;
+    Buckets mByFirstRow;
+    Buckets mByLastRow;
+};
