@@ -7,6 +7,7 @@
 #include "document/HTMLTags.h"
 #include "foundation/Debug.h"
 #include "layout/DocumentGlyph.h"
+#include "layout/TableGlyph.h"
 
 DocumentBuilder::DocumentBuilder(CLinkedList* savedValues)
     : mServices(GetDocumentServices()), mAlignment(int16(kValueLeft)), mSavedValues(savedValues)
@@ -15,6 +16,9 @@ DocumentBuilder::DocumentBuilder(CLinkedList* savedValues)
 
 DocumentBuilder::~DocumentBuilder()
 {
+    // Tables still open belong to no container yet, while the document may already hold
+    // their images and links: a page stopped half-way keeps them.
+    CloseOpenTables();
     delete mFilter;
     if (!mDocument)
         return;
@@ -63,10 +67,14 @@ bool DocumentBuilder::DispatchStart(int16 code, Tag* attributes)
     case kTagA: case kTagFn: OpenLink(attributes); break;
     case kTagApplet: case kTagMarquee: break;
     case kTagArea: case kTagMap: case kTagForm: case kTagInput: case kTagSelect: case kTagOption:
-    case kTagOptGroup: case kTagTextArea: case kTagTable: case kTagTr: case kTagTd: case kTagTh:
-    case kTagCaption: case kTagFrameset: case kTagFrame:
+    case kTagOptGroup: case kTagTextArea: case kTagFrameset: case kTagFrame:
         AddStructureTag(code, attributes);
         break;
+    case kTagTable: OpenTable(attributes); break;
+    case kTagTr: OpenTableRow(attributes); break;
+    case kTagTd: OpenTableCell(attributes, CellKind::Data); break;
+    case kTagTh: OpenTableCell(attributes, CellKind::Header); break;
+    case kTagCaption: OpenCaption(attributes); break;
     case kTagBase: AddBase(attributes); break;
     case kTagBaseFont: BaseFont(attributes); break;
     case kTagBig: Big(); break;
@@ -103,10 +111,14 @@ bool DocumentBuilder::DispatchEnd(int16 code)
     switch (code) {
     case kTagA: case kTagFn: CloseLink(); break;
     case kTagArea: case kTagInput: case kTagOption: break;
-    case kTagMap: case kTagForm: case kTagSelect: case kTagOptGroup: case kTagTextArea: case kTagTable:
-    case kTagTr: case kTagTd: case kTagTh: case kTagCaption: case kTagFrameset: case kTagFrame:
+    case kTagMap: case kTagForm: case kTagSelect: case kTagOptGroup: case kTagTextArea: case kTagFrameset:
+    case kTagFrame:
         AddStructureTag(int16(-code), nullptr);
         break;
+    case kTagTable: CloseTable(); break;
+    case kTagTr: CloseTableRow(); break;
+    case kTagTd: case kTagTh: CloseTableCell(); break;
+    case kTagCaption: CloseCaption(); break;
     case kTagBig: case kTagSmall: case kTagFont: PopStyle(); break;
     case kTagBr: AddNewLine(nullptr); break;
     case kTagCenter: CloseCenter(); break;
@@ -228,6 +240,7 @@ void DocumentBuilder::Finalize()
 {
     if (!mDocument)
         return;
+    CloseOpenTables();
     CloseParagraph(false);
     CloseDivision();
     CloseCenter();

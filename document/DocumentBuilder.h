@@ -1,9 +1,10 @@
 #pragma once
 // Turns the tokenizer's stream of tag codes, attribute chains and UTF-8 text into the
 // document's glyph tree. It never looks back: it appends glyphs to the open container (the
-// document's root glyph), carries the break the next glyph must start with, keeps the text
-// style, alignment, list and margin state, and tells the document about what it keeps lists
-// of: text, title, base URL, refresh, images, links, scripts and the body's colours.
+// document's root glyph, or the open table cell or caption), carries the break the next
+// glyph must start with, keeps the text style, alignment, list and margin state, and tells
+// the document about what it keeps lists of: text, title, base URL, refresh, images, links,
+// scripts and the body's colours.
 //
 // It runs on the parser's thread. It takes the document's lock around changes to the
 // document and its tree, and the window lock before it (LockDocAndWindow) around whatever
@@ -16,13 +17,19 @@
 #include "layout/Glyph.h"
 #include "zel/support/ZString.h"
 
+class CellGlyph;
 class ContentFilter;
 class Document;
+class TableGlyph;
+enum class CellKind;
 
 class DocumentBuilder : public BuilderInterface {
 public:
     static constexpr int32 kMaxAlignments = 100;
     static constexpr int32 kMaxListLevels = 50;
+    // A TABLE nested deeper is ignored (its rows and cells join the table around it):
+    // layout stops descending long before.
+    static constexpr int32 kMaxTableNesting = 100;
 
     // savedValues: the form values of a page shown again from history, or null.
     explicit DocumentBuilder(CLinkedList* savedValues);
@@ -56,8 +63,27 @@ private:
     bool DispatchStart(int16 code, Tag* attributes);
     bool DispatchEnd(int16 code);
     bool IsStyleTag(int16 code, Tag* attributes);
-    // Tables, forms, frames and image maps: they add nothing until their glyphs exist.
+    // Forms, frames and image maps: they add nothing until their glyphs exist.
     void AddStructureTag(int16 code, Tag* attributes);
+
+    // Tables. A table joins its container only when it closes; until then whatever arrives
+    // outside its cells goes to the container around it.
+    void OpenTable(Tag* attributes);
+    void OpenTableRow(Tag* attributes);
+    void OpenTableCell(Tag* attributes, CellKind kind);
+    void CloseTableCell();
+    void CloseTableRow();
+    void CloseTable();
+    void OpenCaption(Tag* attributes);
+    void CloseCaption();
+    void CloseOpenTables();
+    // Makes the cell (or caption) the container, starting from the default style; it
+    // keeps the builder's depths and margins, the floors that pops inside it cannot pass.
+    void EnterCell(CellGlyph* cell, CellKind kind);
+    // Restores the depths and margins the cell kept and returns to the table's container.
+    void LeaveCell(CellGlyph* cell);
+    bool CaptionIsOpen() const;
+    void FlushPendingBreak();
 
     // Text style and margins.
     void NewStyle(int16 code);
@@ -135,6 +161,11 @@ private:
     Document* mDocument = nullptr;
     Glyph* mContainer = nullptr;
     Glyph* mOpenAnchor = nullptr;
+    // The innermost open table; it owns its cells, and each open table knows its parent.
+    TableGlyph* mOpenTable = nullptr;
+    int32 mTableDepth = 0;
+    // TABLE tags past the nesting limit whose /TABLE has not come yet.
+    int32 mIgnoredTables = 0;
     // The open link pushed the style it cleared the colour of.
     bool mAnchorStyle = false;
     ContentFilter* mFilter = nullptr;
