@@ -5,10 +5,11 @@
 
 namespace {
 
-std::mutex sLock;
-std::unordered_map<int32, std::shared_ptr<ZLooperState>> sLoopers;
-std::unordered_map<const ZLooper*, std::shared_ptr<ZLooperState>> sByPointer;
-std::unordered_map<int32, ZHandler*> sHandlers;
+// Never destroyed: detached threads may still use it while the process exits.
+std::mutex& sLock = *new std::mutex;
+std::unordered_map<int32, std::shared_ptr<ZLooperState>>& sLoopers = *new std::unordered_map<int32, std::shared_ptr<ZLooperState>>;
+std::unordered_map<const ZLooper*, std::shared_ptr<ZLooperState>>& sByPointer = *new std::unordered_map<const ZLooper*, std::shared_ptr<ZLooperState>>;
+std::unordered_map<int32, ZHandler*>& sHandlers = *new std::unordered_map<int32, ZHandler*>;
 int32 sNextLooperId = 1;
 int32 sNextToken = 1;
 

@@ -31,9 +31,10 @@ ZRealClock sRealClock;
 std::atomic<ZClock*> sClock{&sRealClock};
 
 // Waits registered while a virtual clock is installed, so that advancing it can wake them.
-std::mutex sVirtualWaitsLock;
-std::condition_variable sVirtualWaitsChanged;
-std::vector<WaitSlot*> sVirtualWaits;
+// Never destroyed: detached threads may still use it while the process exits.
+std::mutex& sVirtualWaitsLock = *new std::mutex;
+std::condition_variable& sVirtualWaitsChanged = *new std::condition_variable;
+std::vector<WaitSlot*>& sVirtualWaits = *new std::vector<WaitSlot*>;
 
 int32 CountTimed()
 {

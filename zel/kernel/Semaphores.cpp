@@ -16,8 +16,9 @@ struct Semaphore {
     char name[Z_OS_NAME_LENGTH] = {};
 };
 
-std::mutex sSemaphoresLock;
-std::unordered_map<sem_id, std::shared_ptr<Semaphore>> sSemaphores;
+// Never destroyed: detached threads may still use it while the process exits.
+std::mutex& sSemaphoresLock = *new std::mutex;
+std::unordered_map<sem_id, std::shared_ptr<Semaphore>>& sSemaphores = *new std::unordered_map<sem_id, std::shared_ptr<Semaphore>>;
 std::atomic<sem_id> sNextSemId{1};
 
 std::shared_ptr<Semaphore> Lookup(sem_id id)

@@ -14,15 +14,16 @@ using zel_kernel::ThreadRecord;
 
 namespace {
 
-std::mutex sThreadsLock;
-std::unordered_map<thread_id, std::shared_ptr<ThreadRecord>> sThreads;
+// Never destroyed: detached threads may still use it while the process exits.
+std::mutex& sThreadsLock = *new std::mutex;
+std::unordered_map<thread_id, std::shared_ptr<ThreadRecord>>& sThreads = *new std::unordered_map<thread_id, std::shared_ptr<ThreadRecord>>;
 std::atomic<thread_id> sNextThreadId{1};
 
 // Spawned threads that have ended, kept so that a wait_for_thread that comes late still
 // gets the exit value; the oldest are forgotten once there are many.
 constexpr size_t kFinishedKept = 4096;
-std::unordered_map<thread_id, std::shared_ptr<ThreadRecord>> sFinished;
-std::deque<thread_id> sFinishedOrder;
+std::unordered_map<thread_id, std::shared_ptr<ThreadRecord>>& sFinished = *new std::unordered_map<thread_id, std::shared_ptr<ThreadRecord>>;
+std::deque<thread_id>& sFinishedOrder = *new std::deque<thread_id>;
 
 // Keeps the calling thread's record alive for as long as the thread runs, and removes
 // threads the kernel did not spawn from the table when they end.
