@@ -32,6 +32,9 @@ CompositeGlyph::~CompositeGlyph()
 
 void CompositeGlyph::MoveChildren(const ZPoint& delta)
 {
+    // Pages set every line's final position, mostly where it already is.
+    if (delta.x == 0 && delta.y == 0)
+        return;
     NestingGuard guard;
     if (guard.TooDeep())
         return;

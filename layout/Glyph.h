@@ -124,6 +124,12 @@ private:
     static constexpr uint8 kDoesDrawing = 0x10;
     static constexpr uint8 kHasBounds = 0x20;
 
-    uint8 mFlags = 0;
+    // The flags come last so that the fields of derived classes fill the padding after them.
     Glyph* mParent = nullptr;
+    uint8 mFlags = 0;
+
+protected:
+    // Bits a derived class keeps for itself. Here they fill padding after the flags, where a
+    // field of the derived class's own could make each of its glyphs eight bytes larger.
+    uint8 mClassFlags = 0;
 };

@@ -1,7 +1,10 @@
 #pragma once
 // What the glyphs of a page need from the document that owns them. The document derives from
 // this, so a glyph made with the document's pointer sees no more of it than this; glyphs take
-// no locks of their own and come here only for the document's list of blinking text.
+// no locks of their own and come here only for the document's list of blinking text and for
+// the table of the styles they share.
+
+#include "layout/StyleTable.h"
 
 class TextGlyph;
 
@@ -17,6 +20,12 @@ public:
     virtual void AddBlinkGlyph(TextGlyph* glyph) = 0;
     virtual void RemoveBlinkGlyph(TextGlyph* glyph) = 0;
 
+    StyleTable& GetStyleTable() { return mStyleTable; }
+
 protected:
     ~LayoutDocument() = default;
+
+private:
+    // Made before and destroyed after everything of the derived document, its glyphs included.
+    StyleTable mStyleTable{this};
 };

@@ -1,6 +1,12 @@
 #include "layout/SpatialGlyph.h"
 
-SpatialGlyph::SpatialGlyph(LayoutDocument* document) : mDocument(document) {}
+SpatialGlyph::SpatialGlyph(LayoutDocument* document) : mShared(StyleTable::Default(document)) {}
+
+void SpatialGlyph::ShareStyle(const Style& style, CBucket* pool)
+{
+    if (!(style == mShared->style) || pool != mShared->pool)
+        mShared = StyleTable::Find(mShared->document, style, pool);
+}
 
 void SpatialGlyph::SetTop(float top)
 {
@@ -50,17 +56,19 @@ float SpatialGlyph::GetHeight() const
 
 void SpatialGlyph::SetPRE(bool preformatted)
 {
-    mStyle.preformatted = preformatted;
+    Style style = mShared->style;
+    style.preformatted = preformatted;
+    ShareStyle(style, mShared->pool);
 }
 
 void SpatialGlyph::SetStyle(const Style& style)
 {
-    mStyle = style;
+    ShareStyle(style, mShared->pool);
 }
 
 const Style* SpatialGlyph::GetStyle() const
 {
-    return &mStyle;
+    return &mShared->style;
 }
 
 void SpatialGlyph::ResetLayout()

@@ -1,8 +1,10 @@
 #pragma once
-// A glyph with a rectangle in document coordinates and a text style.
+// A glyph with a rectangle in document coordinates and a text style. The style is a record
+// shared with the document's other glyphs of that style (see StyleTable).
 
 #include "document/Style.h"
 #include "layout/Glyph.h"
+#include "layout/StyleTable.h"
 
 class LayoutDocument;
 
@@ -26,15 +28,17 @@ public:
     void ResetLayout() override;
     bool IsSpatial() const override;
 
-    LayoutDocument* GetDocument() const { return mDocument; }
+    LayoutDocument* GetDocument() const { return mShared->document; }
 
 protected:
+    const Style& GetOwnStyle() const { return mShared->style; }
+    // Points the glyph at the record of style with pool.
+    void ShareStyle(const Style& style, CBucket* pool);
+
+    // In this order the fields fill the glyph's padding and leave none of their own.
     float mTop = 0;
+    const SharedStyle* mShared;
     float mLeft = 0;
     float mWidth = 0;
     float mHeight = 0;
-    Style mStyle;
-
-private:
-    LayoutDocument* mDocument;
 };

@@ -12,6 +12,9 @@ namespace {
 
 const char kNoText[] = "";
 
+// A page has thousands of text glyphs: keep the size that the order of the fields achieves.
+static_assert(sizeof(void*) != 8 || sizeof(TextGlyph) <= 80, "text glyphs grew");
+
 // White space as the C library's test has it in the "C" locale, whatever the locale.
 bool IsWhiteSpace(char c)
 {
@@ -24,36 +27,38 @@ TextGlyph::TextGlyph(LayoutDocument* document) : SpatialGlyph(document)
 {
     SetHasBounds();
     SetDoesDrawing();
+    mClassFlags = kAllStale;
 }
 
 void TextGlyph::SetText(CBucket* pool, int32 offset, int32 length, const Style& style)
 {
-    SetSlice(pool, offset, length);
-    mStyle = style;
-    if (mStyle.blink && GetDocument())
+    ShareStyle(style, pool);
+    SetSlice(offset, length);
+    if (style.blink && GetDocument())
         GetDocument()->AddBlinkGlyph(this);
 }
 
-void TextGlyph::SetSlice(CBucket* pool, int32 offset, int32 length)
+void TextGlyph::SetSlice(int32 offset, int32 length)
 {
-    mPool = pool;
     mOffset = std::max(offset, 0);
     mLength = offset < 0 ? 0 : std::max(length, 0);
-    mTextFlags |= kAllStale;
+    mClassFlags |= kAllStale;
 }
 
 const char* TextGlyph::GetText() const
 {
-    if (!mPool || !mPool->GetData())
+    CBucket* pool = GetPool();
+    if (!pool || !pool->GetData())
         return nullptr;
-    return mPool->GetData() + std::min(mOffset, mPool->GetCount());
+    return pool->GetData() + std::min(mOffset, pool->GetCount());
 }
 
 int32 TextGlyph::AvailableLength() const
 {
-    if (!mPool || !mPool->GetData() || mOffset >= mPool->GetCount())
+    CBucket* pool = GetPool();
+    if (!pool || !pool->GetData() || mOffset >= pool->GetCount())
         return 0;
-    return std::min(mLength, mPool->GetCount() - mOffset);
+    return std::min(mLength, pool->GetCount() - mOffset);
 }
 
 int32 TextGlyph::PoolToIndex(int32 poolOffset) const
@@ -65,7 +70,7 @@ int32 TextGlyph::PoolToIndex(int32 poolOffset) const
 
 float TextGlyph::IndexToPixel(int32 index, DrawPort* port)
 {
-    port->SetStyle(mStyle);
+    port->SetStyle(GetOwnStyle());
     const char* text = GetText();
     int32 bytes = std::clamp(index, 0, AvailableLength());
     return mLeft + port->TextWidth(text ? text : kNoText, bytes);
@@ -78,7 +83,7 @@ int32 TextGlyph::PixelToIndex(float x, DrawPort* port)
         return 0;
     if (x >= mWidth)
         return mLength;
-    port->SetStyle(mStyle);
+    port->SetStyle(GetOwnStyle());
     const char* text = GetText();
     int32 length = AvailableLength();
     float previous = 0;
@@ -97,7 +102,9 @@ int32 TextGlyph::PixelToIndex(float x, DrawPort* port)
 
 void TextGlyph::SetVisited(bool visited)
 {
-    mStyle.visited = visited;
+    Style style = GetOwnStyle();
+    style.visited = visited;
+    ShareStyle(style, GetPool());
 }
 
 int16 TextGlyph::GetAlign() const
@@ -112,38 +119,38 @@ bool TextGlyph::IsText() const
 
 void TextGlyph::SpacingChanged()
 {
-    mTextFlags |= kAllStale;
+    mClassFlags |= kAllStale;
 }
 
 void TextGlyph::Layout(DrawPort* port)
 {
-    port->SetStyle(mStyle);
-    if (mTextFlags & kWidthStale) {
+    port->SetStyle(GetOwnStyle());
+    if (mClassFlags & kWidthStale) {
         const char* text = GetText();
         mWidth = port->TextWidth(text ? text : kNoText, AvailableLength());
         mHeight = port->GetFontAscent() + port->GetFontDescent();
-        mTextFlags &= ~kWidthStale;
+        mClassFlags &= ~kWidthStale;
     }
     mTop = -port->GetFontAscent();
 }
 
 float TextGlyph::GetMaxUsedWidth(DrawPort* port)
 {
-    if (mTextFlags & kMaxWidthStale) {
-        port->SetStyle(mStyle);
+    if (mClassFlags & kMaxWidthStale) {
+        port->SetStyle(GetOwnStyle());
         const char* text = GetText();
         mMaxWidth = port->TextWidth(text ? text : kNoText, AvailableLength());
-        mTextFlags &= ~kMaxWidthStale;
+        mClassFlags &= ~kMaxWidthStale;
     }
     return mMaxWidth;
 }
 
 float TextGlyph::GetMinUsedWidth(DrawPort* port)
 {
-    if (mTextFlags & kMinWidthStale) {
-        port->SetStyle(mStyle);
+    if (mClassFlags & kMinWidthStale) {
+        port->SetStyle(GetOwnStyle());
         mMinWidth = WidestWord(port);
-        mTextFlags &= ~kMinWidthStale;
+        mClassFlags &= ~kMinWidthStale;
     }
     return mMinWidth;
 }
@@ -154,7 +161,7 @@ float TextGlyph::WidestWord(DrawPort* port)
     int32 length = AvailableLength();
     if (!text || length == 0)
         return port->TextWidth(kNoText, 0);
-    if (mStyle.preformatted)
+    if (GetOwnStyle().preformatted)
         return port->TextWidth(text, length);
     float widest = 0;
     for (int32 position = 0; position < length;) {
@@ -182,12 +189,12 @@ bool TextGlyph::Separable() const
     BreakType type = StoredBreakType();
     if (type >= kBreakSoft && type <= kBreakBlock)
         return true;
-    if (mStyle.preformatted)
+    if (GetOwnStyle().preformatted)
         return false;
     if (AvailableLength() > 0 && IsWhiteSpace(*GetText()))
         return true;
-    if (mPool && mOffset > 0 && mOffset <= mPool->GetCount() &&
-        IsWhiteSpace(mPool->GetData()[mOffset - 1]))
+    CBucket* pool = GetPool();
+    if (pool && mOffset > 0 && mOffset <= pool->GetCount() && IsWhiteSpace(pool->GetData()[mOffset - 1]))
         return true;
     Glyph* previous = PreviousSibling();
     return previous && !previous->IsText();
@@ -196,7 +203,7 @@ bool TextGlyph::Separable() const
 void TextGlyph::SetParent(Glyph* parent)
 {
     Glyph::SetParent(parent);
-    mTextFlags &= ~(kCellColorKnown | kOverBackgroundImage);
+    mClassFlags &= ~(kCellColorKnown | kOverBackgroundImage);
     for (Glyph* ancestor = parent; ancestor; ancestor = ancestor->GetParent()) {
         if (!ancestor->IsDocument() && !ancestor->IsCell())
             continue;
@@ -204,12 +211,12 @@ void TextGlyph::SetParent(Glyph* parent)
         if (!backdrop)
             continue;
         if (ancestor->IsDocument() && backdrop->HasBGImage()) {
-            mTextFlags |= kOverBackgroundImage;
+            mClassFlags |= kOverBackgroundImage;
             return;
         }
         if (ancestor->IsCell() && backdrop->GetBGColor() != -1) {
             mCellColor = backdrop->GetBGColor();
-            mTextFlags |= kCellColorKnown;
+            mClassFlags |= kCellColorKnown;
             return;
         }
     }
@@ -218,13 +225,13 @@ void TextGlyph::SetParent(Glyph* parent)
 void TextGlyph::Draw(DrawPort* port)
 {
     int32 background = port->GetBackColor();
-    bool cellColor = (mTextFlags & (kCellColorKnown | kOverBackgroundImage)) == kCellColorKnown;
+    bool cellColor = (mClassFlags & (kCellColorKnown | kOverBackgroundImage)) == kCellColorKnown;
     if (cellColor)
         port->SetBackColor(mCellColor);
-    port->SetStyle(mStyle);
+    port->SetStyle(GetOwnStyle());
     const char* text = GetText();
     port->DrawText(mLeft, mTop, text ? text : kNoText, AvailableLength(), mWidth,
-        mTextFlags & kOverBackgroundImage ? TextBackground::Transparent : TextBackground::Painted);
+        mClassFlags & kOverBackgroundImage ? TextBackground::Transparent : TextBackground::Painted);
     if (cellColor)
         port->SetBackColor(background);
 }
@@ -232,9 +239,9 @@ void TextGlyph::Draw(DrawPort* port)
 int32 TextGlyph::BreakText(float width, ZeroFit zeroFit, DrawPort* port)
 {
     int32 length = AvailableLength();
-    if (mStyle.preformatted)
+    if (GetOwnStyle().preformatted)
         return length;
-    port->SetStyle(mStyle);
+    port->SetStyle(GetOwnStyle());
     const char* text = GetText();
     float total = 0;
     int32 position = 0;
@@ -278,37 +285,37 @@ TextGlyph* TextGlyph::InsertSoftBreak(int32 index, DrawPort* port)
     index = std::clamp(index, 0, mLength);
     auto* next = new TextGlyph(GetDocument());
     next->SetBreakType(kBreakSoft);
-    next->SetSlice(mPool, mOffset + index, mLength - index);
-    next->mStyle = mStyle;
-    if (mStyle.blink)
+    next->mShared = mShared;
+    next->SetSlice(mOffset + index, mLength - index);
+    if (GetOwnStyle().blink)
         ChangeBlinking(next, true);
 
     // The second half's width is what the first half leaves of the whole, so that splitting
     // a long run line by line measures each line once rather than the whole rest each time.
-    port->SetStyle(mStyle);
+    port->SetStyle(GetOwnStyle());
     const char* text = GetText();
     float firstWidth = port->TextWidth(text ? text : kNoText, std::min(index, AvailableLength()));
-    if (!(mTextFlags & kWidthStale)) {
+    if (!(mClassFlags & kWidthStale)) {
         next->mWidth = mWidth - firstWidth;
         next->mHeight = port->GetFontAscent() + port->GetFontDescent();
-        next->mTextFlags &= ~kWidthStale;
+        next->mClassFlags &= ~kWidthStale;
     }
     next->Layout(port);
     mLength = index;
     mWidth = firstWidth;
-    mTextFlags |= kAllStale;
+    mClassFlags |= kAllStale;
     return next;
 }
 
 bool TextGlyph::RemoveSoftBreak(TextGlyph* next)
 {
-    if (!next || next->mPool != mPool || next->mOffset != mOffset + mLength ||
-        !(next->mStyle == mStyle))
+    if (!next || next->GetPool() != GetPool() || next->mOffset != mOffset + mLength ||
+        !(next->GetOwnStyle() == GetOwnStyle()))
         return false;
-    if (next->mStyle.blink)
+    if (next->GetOwnStyle().blink)
         ChangeBlinking(next, false);
     mLength += next->mLength;
-    mTextFlags |= kAllStale;
+    mClassFlags |= kAllStale;
     return true;
 }
 

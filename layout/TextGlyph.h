@@ -32,7 +32,7 @@ public:
     // The slice's first byte, or null without a pool.
     const char* GetText() const;
     int32 GetTextCount() const { return mLength; }
-    CBucket* GetPool() const { return mPool; }
+    CBucket* GetPool() const { return mShared->pool; }
     // The index in the slice of a pool offset, or -1 when the slice does not hold it.
     int32 PoolToIndex(int32 poolOffset) const;
     int32 IndexToPool(int32 index) const { return mOffset + index; }
@@ -54,6 +54,7 @@ public:
     bool RemoveSoftBreak(TextGlyph* next);
 
 private:
+    // The bits of the glyph's class flags.
     static constexpr uint8 kCellColorKnown = 0x01;
     static constexpr uint8 kOverBackgroundImage = 0x02;
     static constexpr uint8 kWidthStale = 0x04;
@@ -63,17 +64,15 @@ private:
 
     // The bytes of the slice that the pool holds.
     int32 AvailableLength() const;
-    void SetSlice(CBucket* pool, int32 offset, int32 length);
+    void SetSlice(int32 offset, int32 length);
     float WidestWord(DrawPort* port);
     int32 CharactersThatFit(float width, DrawPort* port);
     // Adds to or removes from the document's blinking text under the document's lock.
     void ChangeBlinking(TextGlyph* glyph, bool blinking);
 
-    CBucket* mPool = nullptr;
     int32 mOffset = 0;
     int32 mLength = 0;
     int32 mCellColor = -1;
     float mMinWidth = 0;
     float mMaxWidth = 0;
-    uint8 mTextFlags = kAllStale;
 };
