@@ -200,12 +200,16 @@ void Consumer::GotData()
 
 int32 Consumer::ReadArrived(UResourceImp* resource, long done)
 {
+    // Bytes are mapped a slice at a time, so a large local file is never copied whole; a
+    // reader that cannot go on with one slice is offered a larger one.
+    long slice = kReadSlice;
     int32 result = 0;
     while (mPosition.load() < done) {
         if (mKilled.load())
             return kKilledDuringRead;
         long position = mPosition.load();
-        long length = done - position;
+        long available = done - position;
+        long length = std::min(available, slice);
         auto* data = static_cast<uint8*>(resource->GetData(position, length));
         if (!data)
             break;
@@ -218,6 +222,10 @@ int32 Consumer::ReadArrived(UResourceImp* resource, long done)
         }
         resource->ReleaseData(data, length);
         mPosition += int32(taken);
+        if (result == 0 && length < available) {
+            slice = std::max(slice, length - taken) * 2;
+            continue;
+        }
         if (result <= 0)
             break;
     }

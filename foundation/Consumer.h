@@ -29,6 +29,8 @@ public:
     // A consumer that left bytes unread reads again after this long.
     static constexpr bigtime_t kRereadDelay = 50'000;
     static constexpr bigtime_t kResourceLockTimeout = 10'000'000;
+    // Bytes handed to Write per mapping of the resource's data.
+    static constexpr long kReadSlice = 65536;
 
     // Idle until SetResourceImp starts it.
     Consumer();

@@ -251,6 +251,21 @@ TEST_F(ConsumerTest, ReadsACompleteResourceInOnePassAndFinishes)
     EXPECT_EQ(1u, sThreads.registered.count(consumer->Thread()));
 }
 
+TEST_F(ConsumerTest, LargeDataAreOfferedInSlicesAndAReaderThatNeedsMoreGetsALargerOne)
+{
+    const long slice = Consumer::kReadSlice;
+    std::string bytes(size_t(3 * slice + 1000), 'x');
+    UResourceImp* resource = Resource(bytes, kStoreComplete, long(bytes.size()));
+    // The first Write wants more than one slice; every later one takes all it is offered.
+    ScriptedConsumer* consumer = Start(resource, {0});
+    ASSERT_TRUE(mRecorder->WaitForCode(kConsumerFinished));
+    std::vector<size_t> lengths;
+    for (const std::string& offered : consumer->Offered())
+        lengths.push_back(offered.size());
+    EXPECT_EQ((std::vector<size_t>{size_t(slice), size_t(2 * slice), size_t(slice + 1000)}), lengths);
+    EXPECT_TRUE(consumer->Complete());
+}
+
 TEST_F(ConsumerTest, NoticesDuringAPassCauseExactlyOneMorePass)
 {
     UResourceImp* resource = Resource("abc", kStoreOpening);
