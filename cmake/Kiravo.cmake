@@ -31,3 +31,25 @@ function(kiravo_tests name)
     PROPERTIES TIMEOUT 120
     ENVIRONMENT "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/support/lsan.supp")
 endfunction()
+
+# kiravo_programs(SUFFIX PREFIX [LIBS ...] [OPTIONS ...]): one executable PREFIX_NAME from
+# every NAME<SUFFIX>.cpp in the current folder. Its libraries are the variable
+# NAME<SUFFIX>_LIBS when set, else the document layer and everything below it; LIBS are
+# added to every program and OPTIONS are its link options.
+function(kiravo_programs suffix prefix)
+  cmake_parse_arguments(ARG "" "" "LIBS;OPTIONS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*${suffix}.cpp")
+  foreach(source ${sources})
+    get_filename_component(name ${source} NAME_WE)
+    set(libs ${${name}_LIBS})
+    if(NOT libs)
+      set(libs kiravo_document)
+    endif()
+    string(REGEX REPLACE "${suffix}$" "" short ${name})
+    add_executable(${prefix}_${short} ${source})
+    target_link_libraries(${prefix}_${short} PRIVATE ${libs} ${ARG_LIBS})
+    if(ARG_OPTIONS)
+      target_link_options(${prefix}_${short} PRIVATE ${ARG_OPTIONS})
+    endif()
+  endforeach()
+endfunction()

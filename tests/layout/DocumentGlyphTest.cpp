@@ -38,6 +38,17 @@ protected:
         return glyph;
     }
 
+    // One pass over the open page, then the page is closed and laid out again: the dirty
+    // rectangle then holds what the second pass finished.
+    void LayOutOpenThenClosed()
+    {
+        mRoot->SetClipRect(ZRect(0, 0, 1000, 1000));
+        mRoot->Layout(&mPort);
+        mRoot->SetClipRect(ZRect(0, 0, 1000, 1000));
+        mRoot->Close();
+        mRoot->Layout(&mPort);
+    }
+
     ZRect Dirty() const
     {
         ZRect dirty;
@@ -84,11 +95,7 @@ TEST_F(RootGlyph, ALineGrowsTheDirtyRectangleByItsGlyphs)
 {
     AddText("one");
     AddText("two", Glyph::kBreakLine);
-    mRoot->SetClipRect(ZRect(0, 0, 1000, 1000));
-    mRoot->Layout(&mPort);
-    mRoot->SetClipRect(ZRect(0, 0, 1000, 1000));
-    mRoot->Close();
-    mRoot->Layout(&mPort);
+    LayOutOpenThenClosed();
     // Line "two" is finished by this pass: from 20 to 32, 24 pixels wide.
     EXPECT_EQ(Dirty(), ZRect(8, 20, 32, 32));
 }
@@ -107,11 +114,7 @@ TEST_F(RootGlyph, ABlankLineIsRepaintedAcrossThePageWhenTheNextParagraphIsLaidOu
 {
     AddText("one");
     AddText("two", Glyph::kBreakParagraph);
-    mRoot->SetClipRect(ZRect(0, 0, 1000, 1000));
-    mRoot->Layout(&mPort);
-    mRoot->SetClipRect(ZRect(0, 0, 1000, 1000));
-    mRoot->Close();
-    mRoot->Layout(&mPort);
+    LayOutOpenThenClosed();
     // "one" ends at 20, the blank line of 14 pixels follows, "two" runs from 34 to 46.
     EXPECT_EQ(Dirty(), ZRect(0, 20, 200, 46));
 }

@@ -146,14 +146,18 @@ status_t SidecarAttrStore::Save(const Identity& identity, const SidecarRecord& r
     return Z_OK;
 }
 
+status_t SidecarAttrStore::LoadCurrent(Identity* identity, SidecarRecord* record) const
+{
+    status_t status = Identify(identity);
+    return status == Z_OK ? Load(*identity, record) : status;
+}
+
 status_t SidecarAttrStore::Read(const char* name, AttrValue* value)
 {
     std::lock_guard<std::recursive_mutex> hold(sRecordLock);
     Identity identity;
     SidecarRecord record;
-    status_t status = Identify(&identity);
-    if (status == Z_OK)
-        status = Load(identity, &record);
+    status_t status = LoadCurrent(&identity, &record);
     if (status != Z_OK)
         return status;
     AttrValue* found = record.Find(name);
@@ -189,9 +193,7 @@ status_t SidecarAttrStore::Remove(const char* name)
     std::lock_guard<std::recursive_mutex> hold(sRecordLock);
     Identity identity;
     SidecarRecord record;
-    status_t status = Identify(&identity);
-    if (status == Z_OK)
-        status = Load(identity, &record);
+    status_t status = LoadCurrent(&identity, &record);
     if (status != Z_OK)
         return status;
     for (auto it = record.attributes.begin(); it != record.attributes.end(); ++it) {
@@ -210,9 +212,7 @@ status_t SidecarAttrStore::List(std::vector<std::string>* names)
     std::lock_guard<std::recursive_mutex> hold(sRecordLock);
     Identity identity;
     SidecarRecord record;
-    status_t status = Identify(&identity);
-    if (status == Z_OK)
-        status = Load(identity, &record);
+    status_t status = LoadCurrent(&identity, &record);
     if (status != Z_OK)
         return status;
     for (const auto& attribute : record.attributes)

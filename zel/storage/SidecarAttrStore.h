@@ -39,6 +39,8 @@ private:
     status_t CheckWritable() const;
     status_t Load(const Identity& identity, SidecarRecord* record) const;
     status_t LoadForChange(const Identity& identity, SidecarRecord* record) const;
+    // Identifies the node and loads its record, for reading.
+    status_t LoadCurrent(Identity* identity, SidecarRecord* record) const;
     status_t Save(const Identity& identity, const SidecarRecord& record) const;
 
     int mFd;
