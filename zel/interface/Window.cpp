@@ -808,15 +808,21 @@ void ZWindow::HandleWheel(ZMessage* message)
         view->MessageReceived(message);
 }
 
+// The view a key goes to: the message's own target when it is a view of this window, else
+// the focus.
+ZView* ZWindow::KeyView(ZHandler* target) const
+{
+    ZView* view = dynamic_cast<ZView*>(target);
+    return (view != nullptr && view->Window() == this) ? view : mFocus;
+}
+
 void ZWindow::HandleKeyDown(ZMessage* message, ZHandler* target)
 {
     if (HandleShortcut(message))
         return;
     const char* bytes = message->GetString("bytes", "");
     int32 length = int32(strlen(bytes));
-    ZView* view = dynamic_cast<ZView*>(target);
-    if (view == nullptr || view->Window() != this)
-        view = mFocus;
+    ZView* view = KeyView(target);
     if (view != nullptr)
         view->KeyDown(bytes, length);
     else if (bytes[0] == Z_TAB)
@@ -831,9 +837,7 @@ void ZWindow::HandleKeyUp(ZMessage* message, ZHandler* target)
 {
     const char* bytes = message->GetString("bytes", "");
     int32 length = int32(strlen(bytes));
-    ZView* view = dynamic_cast<ZView*>(target);
-    if (view == nullptr || view->Window() != this)
-        view = mFocus;
+    ZView* view = KeyView(target);
     if (view != nullptr)
         view->KeyUp(bytes, length);
     for (ZView* other : ViewsWithMask(Z_KEYBOARD_EVENTS, view)) {

@@ -208,6 +208,7 @@ private:
     void HandleMouseUp(ZMessage* message);
     void HandleMouseMoved(ZMessage* message);
     void HandleWheel(ZMessage* message);
+    ZView* KeyView(ZHandler* target) const;
     void HandleKeyDown(ZMessage* message, ZHandler* target);
     void HandleKeyUp(ZMessage* message, ZHandler* target);
     void HandleDrop(ZPoint screenPoint);
