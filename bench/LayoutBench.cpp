@@ -7,10 +7,10 @@
 #include <memory>
 #include <string>
 
-#include "document/HTMLTags.h"
+#include "html/HTMLTags.h"
 #include "foundation/Bucket.h"
 #include "layout/BulletGlyph.h"
-#include "layout/DrawPort.h"
+#include "draw/DrawPort.h"
 #include "layout/MarginGlyph.h"
 #include "layout/PageGlyph.h"
 #include "layout/TextGlyph.h"

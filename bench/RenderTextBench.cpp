@@ -15,7 +15,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "document/DocumentEncoding.h"
+#include "html/DocumentEncoding.h"
 #include "document/SaveText.h"
 #include "foundation/UResource.h"
 #include "foundation/UResourceImp.h"

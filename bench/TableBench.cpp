@@ -8,10 +8,10 @@
 #include <memory>
 #include <string>
 
-#include "document/HTMLTags.h"
+#include "html/HTMLTags.h"
 #include "foundation/Bucket.h"
 #include "layout/CellGlyph.h"
-#include "layout/DrawPort.h"
+#include "draw/DrawPort.h"
 #include "layout/PageGlyph.h"
 #include "layout/TableGlyph.h"
 #include "layout/TextGlyph.h"

@@ -19,9 +19,9 @@
 #define KIRAVO_HAVE_GUMBO 1
 #endif
 
-#include "document/BuilderInterface.h"
-#include "document/DocumentEncoding.h"
-#include "document/Tokenizer.h"
+#include "html/BuilderInterface.h"
+#include "html/DocumentEncoding.h"
+#include "html/Tokenizer.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // The content filter's rules for one page, as the builder asks them: whether a start tag is
 // to be dropped. A rule may also take attributes out of the tag's chain.
 
-#include "document/Tag.h"
+#include "html/Tag.h"
 #include "zel/support/SupportDefs.h"
 
 class ContentFilter {

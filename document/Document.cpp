@@ -5,11 +5,11 @@
 
 #include "document/DocumentBuilder.h"
 #include "document/DocumentServices.h"
-#include "document/HTMLTags.h"
+#include "html/HTMLTags.h"
 #include "document/Parser.h"
 #include "foundation/UResourceImp.h"
 #include "layout/DocumentGlyph.h"
-#include "layout/DrawPort.h"
+#include "draw/DrawPort.h"
 #include "layout/PageSelection.h"
 #include "layout/PortView.h"
 #include "layout/TextGlyph.h"

@@ -9,7 +9,7 @@
 // neither). A document whose drawing port has no window (the text rendering) takes its own
 // lock alone there, so nothing is skipped for want of a window.
 
-#include "document/Style.h"
+#include "html/Style.h"
 #include "foundation/Bucket.h"
 #include "foundation/Counted.h"
 #include "foundation/LinkedList.h"

@@ -4,7 +4,7 @@
 
 #include "document/ContentFilter.h"
 #include "document/Document.h"
-#include "document/HTMLTags.h"
+#include "html/HTMLTags.h"
 #include "foundation/Debug.h"
 #include "layout/DocumentGlyph.h"
 #include "layout/TableGlyph.h"

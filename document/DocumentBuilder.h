@@ -10,9 +10,9 @@
 // document and its tree, and the window lock before it (LockDocAndWindow) around whatever
 // can reach the window or run scripts; a step whose lock cannot be taken is skipped.
 
-#include "document/BuilderInterface.h"
+#include "html/BuilderInterface.h"
 #include "document/DocumentServices.h"
-#include "document/StyleStack.h"
+#include "html/StyleStack.h"
 #include "foundation/LinkedList.h"
 #include "layout/Glyph.h"
 #include "zel/support/ZString.h"

@@ -7,7 +7,7 @@
 #include <cstdlib>
 
 #include "document/Document.h"
-#include "document/HTMLTags.h"
+#include "html/HTMLTags.h"
 #include "layout/AlignmentGlyph.h"
 #include "layout/BulletGlyph.h"
 #include "layout/LineBreakGlyph.h"

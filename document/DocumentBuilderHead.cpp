@@ -9,7 +9,7 @@
 #include <strings.h>
 
 #include "document/Document.h"
-#include "document/HTMLTags.h"
+#include "html/HTMLTags.h"
 #include "foundation/UResourceImp.h"
 #include "zel/kernel/OS.h"
 

@@ -6,8 +6,8 @@
 #include <cstring>
 
 #include "document/Document.h"
-#include "document/HTMLTags.h"
-#include "document/TagStyle.h"
+#include "html/HTMLTags.h"
+#include "html/TagStyle.h"
 #include "layout/MarginGlyph.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <limits>
 
 #include "document/Document.h"
-#include "document/HTMLTags.h"
+#include "html/HTMLTags.h"
 #include "layout/CellGlyph.h"
 #include "layout/TableGlyph.h"
 

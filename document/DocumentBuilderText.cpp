@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "document/Document.h"
-#include "document/HTMLTags.h"
+#include "html/HTMLTags.h"
 #include "layout/PageAnchor.h"
 #include "layout/PageImage.h"
 #include "layout/TextGlyph.h"

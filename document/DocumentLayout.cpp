@@ -3,13 +3,13 @@
 #include "document/Document.h"
 
 #include "document/DocumentServices.h"
-#include "document/HTMLTags.h"
+#include "html/HTMLTags.h"
 #include "layout/DocumentGlyph.h"
-#include "layout/DrawPort.h"
+#include "draw/DrawPort.h"
 #include "layout/PageImage.h"
 #include "layout/PageSelection.h"
 #include "layout/PortView.h"
-#include "layout/UpdateRegion.h"
+#include "draw/UpdateRegion.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 
 #include <memory>
 
-#include "document/BuilderInterface.h"
-#include "document/Tokenizer.h"
+#include "html/BuilderInterface.h"
+#include "html/Tokenizer.h"
 #include "foundation/Consumer.h"
 
 class Parser : public Consumer {

@@ -3,7 +3,7 @@
 // the screen, at 640 pixels, through a character-grid drawing port, and the grid becomes the
 // lines of a new "text/plain" resource.
 
-#include "document/DocumentEncoding.h"
+#include "html/DocumentEncoding.h"
 #include "zel/support/SupportDefs.h"
 
 class UResourceImp;

@@ -14,10 +14,10 @@
 #include <iterator>
 #include <string>
 
-#include "document/BuilderInterface.h"
-#include "document/DocumentEncoding.h"
-#include "document/HTMLTags.h"
-#include "document/Tokenizer.h"
+#include "html/BuilderInterface.h"
+#include "html/DocumentEncoding.h"
+#include "html/HTMLTags.h"
+#include "html/Tokenizer.h"
 #include "zel/textenc/Utf8Sequence.h"
 
 namespace {

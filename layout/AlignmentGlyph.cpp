@@ -1,6 +1,6 @@
 #include "layout/AlignmentGlyph.h"
 
-#include "document/HTMLTags.h"
+#include "html/HTMLTags.h"
 
 AlignmentGlyph::AlignmentGlyph() : mAlign(kValueBaseline)
 {

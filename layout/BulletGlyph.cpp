@@ -1,6 +1,6 @@
 #include "layout/BulletGlyph.h"
 
-#include "layout/DrawPort.h"
+#include "draw/DrawPort.h"
 #include "layout/ListLabels.h"
 
 namespace {

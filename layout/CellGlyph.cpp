@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "document/HTMLTags.h"
+#include "html/HTMLTags.h"
 #include "layout/TableGlyph.h"
 
 CellGlyph::CellGlyph(LayoutDocument* document) : PageGlyph(document), mVAlign(kValueMiddle) {}

@@ -1,6 +1,6 @@
 #include "layout/CompositeGlyph.h"
 
-#include "document/HTMLTags.h"
+#include "html/HTMLTags.h"
 #include "layout/NestingGuard.h"
 
 CompositeGlyph::CompositeGlyph(LayoutDocument* document)

@@ -5,12 +5,12 @@
 #include <cstring>
 #include <limits>
 
-#include "layout/DrawPort.h"
+#include "draw/DrawPort.h"
 #include "layout/NestingGuard.h"
 #include "layout/PageImage.h"
-#include "layout/Pixels.h"
+#include "draw/Pixels.h"
 #include "layout/PortView.h"
-#include "layout/UpdateRegion.h"
+#include "draw/UpdateRegion.h"
 
 namespace {
 

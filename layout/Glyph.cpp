@@ -1,8 +1,8 @@
 #include "layout/Glyph.h"
 
-#include "document/HTMLTags.h"
-#include "document/Style.h"
-#include "layout/DrawPort.h"
+#include "html/HTMLTags.h"
+#include "html/Style.h"
+#include "draw/DrawPort.h"
 
 Glyph::~Glyph() = default;
 

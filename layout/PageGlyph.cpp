@@ -4,9 +4,9 @@
 #include <cmath>
 #include <limits>
 
-#include "document/HTMLTags.h"
+#include "html/HTMLTags.h"
 #include "foundation/Debug.h"
-#include "layout/DrawPort.h"
+#include "draw/DrawPort.h"
 #include "layout/GlyphCollector.h"
 #include "layout/MarginGlyph.h"
 #include "layout/NestingGuard.h"

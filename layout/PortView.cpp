@@ -1,6 +1,6 @@
 #include "layout/PortView.h"
 
-#include "layout/DrawPort.h"
+#include "draw/DrawPort.h"
 
 PortView* PortView::Of(DrawPort* port)
 {

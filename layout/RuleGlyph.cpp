@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "document/HTMLTags.h"
-#include "layout/DrawPort.h"
+#include "html/HTMLTags.h"
+#include "draw/DrawPort.h"
 #include "layout/PageGlyph.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // A glyph with a rectangle in document coordinates and a text style. The style is a record
 // shared with the document's other glyphs of that style (see StyleTable).
 
-#include "document/Style.h"
+#include "html/Style.h"
 #include "layout/Glyph.h"
 #include "layout/StyleTable.h"
 

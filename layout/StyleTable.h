@@ -10,7 +10,7 @@
 
 #include <unordered_set>
 
-#include "document/Style.h"
+#include "html/Style.h"
 
 class CBucket;
 class LayoutDocument;

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <limits>
 
-#include "document/HTMLTags.h"
+#include "html/HTMLTags.h"
 #include "layout/CellGlyph.h"
 
 namespace {

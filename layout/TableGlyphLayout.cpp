@@ -3,10 +3,10 @@
 
 #include <algorithm>
 
-#include "document/HTMLTags.h"
+#include "html/HTMLTags.h"
 #include "layout/CellGlyph.h"
 #include "layout/ColumnWidths.h"
-#include "layout/DrawPort.h"
+#include "draw/DrawPort.h"
 #include "layout/NestingGuard.h"
 #include "layout/RowHeightSums.h"
 #include "layout/TableGlyph.h"

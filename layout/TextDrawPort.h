@@ -12,7 +12,7 @@
 
 #include <string>
 
-#include "layout/DrawPort.h"
+#include "draw/DrawPort.h"
 
 class UResourceImp;
 

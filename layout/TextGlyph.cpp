@@ -4,7 +4,7 @@
 
 #include "foundation/Bucket.h"
 #include "layout/Backdrop.h"
-#include "layout/DrawPort.h"
+#include "draw/DrawPort.h"
 #include "layout/LayoutDocument.h"
 #include "layout/WordScan.h"
 

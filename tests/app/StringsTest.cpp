@@ -63,7 +63,7 @@ const std::vector<FormatCase>& FormatTable()
 // The names and literal texts of every constant defined in the strings header.
 std::map<std::string, std::string> ReadHeaderTexts(std::vector<std::string>& unreadable)
 {
-    const std::filesystem::path header = std::filesystem::path(__FILE__).parent_path() / "../../app/Strings.h";
+    const std::filesystem::path header = std::filesystem::path(KIRAVO_SOURCE_DIR) / "app/Strings.h";
     std::ifstream in(header);
     EXPECT_TRUE(in.good()) << header;
     const std::regex definition(R"re(^inline constexpr char (k\w+)\[\] = "(.*)";$)re");

@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "document/HTMLTags.h"
+#include "html/HTMLTags.h"
 #include "layout/CellGlyph.h"
 #include "layout/TableGlyph.h"
 #include "tests/document/BuilderTestSupport.h"

@@ -11,7 +11,7 @@
 #include "document/Document.h"
 #include "document/DocumentBuilder.h"
 #include "document/DocumentServices.h"
-#include "document/Tokenizer.h"
+#include "html/Tokenizer.h"
 #include "foundation/UResourceImp.h"
 #include "layout/DocumentGlyph.h"
 #include "layout/TextDrawPort.h"

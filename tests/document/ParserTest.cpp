@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "foundation/UResourceImp.h"
-#include "tests/document/RecordingBuilder.h"
+#include "tests/html/RecordingBuilder.h"
 #include "zel/app/ZMessenger.h"
 #include "zel/textenc/UTF8.h"
 

@@ -8,13 +8,13 @@
 
 #include <gtest/gtest.h>
 
-#include "document/HTMLTags.h"
+#include "html/HTMLTags.h"
 #include "foundation/Bucket.h"
 #include "layout/Backdrop.h"
 #include "layout/LayoutDocument.h"
 #include "layout/PageGlyph.h"
 #include "layout/TextGlyph.h"
-#include "tests/layout/RecordingDrawPort.h"
+#include "tests/draw/RecordingDrawPort.h"
 
 // A box of fixed size, as an image of known size would be: aligned, floating or not, ready
 // or not. It is complete from its LayoutComplete until its next Layout, as images are.

@@ -6,15 +6,15 @@
 #include <string>
 #include <vector>
 
-#include "document/HTMLTags.h"
-#include "layout/DrawPort.h"
+#include "html/HTMLTags.h"
+#include "draw/DrawPort.h"
 #include "layout/PageAnchor.h"
 #include "layout/PageImage.h"
 #include "layout/PageSelection.h"
-#include "layout/Pixels.h"
+#include "draw/Pixels.h"
 #include "layout/PortView.h"
 #include "layout/SpatialGlyph.h"
-#include "layout/UpdateRegion.h"
+#include "draw/UpdateRegion.h"
 
 // An image of fixed size that completes when told, or after a number of idle steps.
 class FakeImage : public SpatialGlyph, public PageImage {

@@ -7,10 +7,10 @@
 
 #include <gtest/gtest.h>
 
-#include "document/HTMLTags.h"
+#include "html/HTMLTags.h"
 #include "layout/CellGlyph.h"
 #include "layout/TableGlyph.h"
-#include "tests/layout/RecordingDrawPort.h"
+#include "tests/draw/RecordingDrawPort.h"
 
 struct Attribute {
     int32 code;
