@@ -39,8 +39,7 @@ float ColumnWidths::Edges() const
 void ColumnWidths::Measure(float available)
 {
     RescalePercentages(available);
-    for (int32 column = 0; column < mCount; column++)
-        MeasureColumn(column, available);
+    MeasureColumns(available);
     WidenForSpanningCells();
     SumTotals();
 }
@@ -114,31 +113,44 @@ PageWidth ColumnWidths::MeasureCell(CellGlyph* cell, float available) const
 }
 
 // A column takes the widest needs of the cells of span 1 that start in it; without any, the
-// record of the narrowest spanning cell that starts there, the widest among equals.
-void ColumnWidths::MeasureColumn(int32 column, float available)
+// record of the narrowest spanning cell that starts there, the widest among equals; a column
+// in which no cell starts takes no room at all. The cells are visited once, in child order,
+// which within each column is the order the choice among equals relies on: a large table is
+// walked once instead of once for every column.
+void ColumnWidths::MeasureColumns(float available)
 {
-    PageWidth single;
-    PageWidth candidate;
-    int32 candidateSpan = 0;
-    for (int32 index : mGrid.StartingInColumn(column)) {
+    struct Candidate {
+        PageWidth need;
+        int32 span = 0;
+    };
+    std::vector<PageWidth> singles(static_cast<size_t>(mCount));
+    std::vector<Candidate> candidates(static_cast<size_t>(mCount));
+    for (int32 index = 0; index < mGrid.CountCells(); index++) {
         CellGlyph* cell = mGrid.Cell(index);
         PageWidth need = MeasureCell(cell, available);
         int32 span = cell->GetColSpan();
+        size_t column = size_t(cell->GetCol());
         if (span == 1) {
+            PageWidth& single = singles[column];
             single.min = std::max(single.min, need.min);
             single.max = std::max(single.max, need.max);
             single.nat = std::max(single.nat, need.nat);
-        } else if (candidateSpan == 0 || span < candidateSpan ||
-                   (span == candidateSpan && candidate.min < need.min)) {
-            candidate = need;
-            candidateSpan = span;
+            continue;
         }
+        Candidate& candidate = candidates[column];
+        if (candidate.span == 0 || span < candidate.span ||
+            (span == candidate.span && candidate.need.min < need.min))
+            candidate = Candidate{need, span};
     }
-    PageWidth& record = mColumns[size_t(column)];
-    if (single.min > -1)
-        record = PageWidth{single.min, single.max, -1, single.nat};
-    else
-        record = candidate;
+    for (size_t column = 0; column < size_t(mCount); column++) {
+        const PageWidth& single = singles[column];
+        if (single.min > -1)
+            mColumns[column] = PageWidth{single.min, single.max, -1, single.nat};
+        else if (candidates[column].span > 0)
+            mColumns[column] = candidates[column].need;
+        else
+            mColumns[column] = PageWidth{0, 0, -1, 0};
+    }
 }
 
 void ColumnWidths::WidenForSpanningCells()
@@ -282,25 +294,30 @@ void ColumnWidths::Shrink(float available)
 
 float ColumnWidths::Place(float left)
 {
+    // Where each column starts, and where its content ends.
+    std::vector<float> starts(static_cast<size_t>(mCount));
+    std::vector<float> ends(static_cast<size_t>(mCount));
     float x = left + mSpacing.Inset();
     for (int32 column = 0; column < mCount; column++) {
-        for (int32 index : mGrid.StartingInColumn(column))
-            mGrid.Cell(index)->SetLeft(x);
+        starts[size_t(column)] = x;
         float width = mColumns[size_t(column)].min;
         x += width;
-        for (int32 index : mGrid.EndingInColumn(column)) {
-            CellGlyph* cell = mGrid.Cell(index);
-            float cellWidth = x - cell->GetLeft();
-            if (cellWidth == cell->GetWidth())
-                continue;
-            cell->SetWidth(cellWidth);
-            if (cellWidth > 0) {
-                cell->Layout(mPort);
-                mGrid.MarkLaidOut(index);
-            }
-        }
+        ends[size_t(column)] = x;
         if (width > 0)
             x += mSpacing.ColumnGap();
+    }
+    // One walk over the cells in child order, so a large table is visited once.
+    for (int32 index = 0; index < mGrid.CountCells(); index++) {
+        CellGlyph* cell = mGrid.Cell(index);
+        cell->SetLeft(starts[size_t(cell->GetCol())]);
+        float cellWidth = ends[size_t(cell->GetCol() + cell->GetColSpan() - 1)] - cell->GetLeft();
+        if (cellWidth == cell->GetWidth())
+            continue;
+        cell->SetWidth(cellWidth);
+        if (cellWidth > 0) {
+            cell->Layout(mPort);
+            mGrid.MarkLaidOut(index);
+        }
     }
     return x + float(mSpacing.border - mSpacing.cellBorder - mSpacing.padding);
 }

@@ -47,7 +47,7 @@ public:
 
 private:
     void RescalePercentages(float available);
-    void MeasureColumn(int32 column, float available);
+    void MeasureColumns(float available);
     PageWidth MeasureCell(CellGlyph* cell, float available) const;
     void WidenForSpanningCells();
     void WidenMinimums(CellGlyph* cell);

@@ -128,11 +128,26 @@ TEST_F(TableColumnsTest, AColumnWithoutItsOwnCellTakesTheNarrowestSpan)
     Close();
     LayOut(1000);
     EXPECT_EQ(single->GetCol(), 2);
-    // Column 0 starts from the two-column cell's 100; column 1 has no record (-1); the
-    // three-column cell then widens all three by ((300 + 4) - 131 + 1) / 3 = 58.
-    EXPECT_EQ(mTable->GetMinUsedWidth(&mPort), 2 + 162 + 61 + 82);
-    EXPECT_EQ(two->GetWidth(), 158 + 4 + 57);
-    EXPECT_EQ(single->GetWidth(), 78);
+    // Column 0 starts from the two-column cell's 100; column 1, where no cell starts, takes
+    // no room; the three-column cell then widens all three by ((300 + 4) - 132 + 1) / 3.
+    const float share = 173.0f / 3;
+    EXPECT_FLOAT_EQ(mTable->GetMinUsedWidth(&mPort), 2 + (100 + share + 4) + (share + 4) + (20 + share + 4));
+    EXPECT_FLOAT_EQ(two->GetWidth(), 100 + share + 4 + share);
+    EXPECT_FLOAT_EQ(single->GetWidth(), 20 + share);
+}
+
+// A cell spanning columns in which no other cell starts keeps its full width: the empty
+// columns take no room instead of a pixel less than none each.
+TEST_F(TableColumnsTest, EmptyColumnsUnderAWideSpanTakeNoRoom)
+{
+    Row();
+    FakeCell* wide = Fake(35, 35, {{kAttrColSpan, 30}});
+    FakeCell* next = Fake(35, 35);
+    Close();
+    LayOut(1000);
+    // Its own column and the gap after it; the empty columns add nothing.
+    EXPECT_EQ(wide->GetWidth(), 35 + 4);
+    EXPECT_EQ(next->GetLeft() - wide->GetLeft(), 35 + 4);
 }
 
 TEST_F(TableColumnsTest, FittingTheAvailableWidth)
