@@ -118,6 +118,8 @@ void TableGlyph::DeleteChild(Glyph* child)
         mCurrentCell = nullptr;
     if (child == mCaption)
         mCaption = nullptr;
+    mRowIndex.clear();
+    mSpanningCells.clear();
     PageGlyph::DeleteChild(child);
 }
 

@@ -106,6 +106,10 @@ private:
     float RowHeight(const TableGrid& grid, int32 row) const;
     void SpreadSpanningRows(const TableGrid& grid, std::vector<float>& heights) const;
     void PlaceRows(const TableGrid& grid, const std::vector<float>& heights);
+    void IndexRows(const TableGrid& grid);
+    // Draws the cells of the rows that meet the band from `top` to `bottom`, and the cells
+    // spanning rows from above into it.
+    void DrawRows(DrawPort* port, float top, float bottom, const ZRect& clip);
     bool AwaitsPlacing() const;
     // The margin width of the page the table is in, or 0.
     float ParentMarginWidth() const;
@@ -137,4 +141,14 @@ private:
     bool mLayoutComplete = false;
     // The columns that cells of earlier rows still take, while the table is being built.
     ColumnCoverage mCoverage;
+    // One entry for each row in which a cell starts, in row order, from the last layout, and
+    // the cells that span rows, so that drawing a band visits only the rows that meet it and
+    // the spanning cells that reach into it. Tops are read from the cells, which move with
+    // the table.
+    struct RowEntry {
+        CellGlyph* first;
+        int32 row;
+    };
+    std::vector<RowEntry> mRowIndex;
+    std::vector<CellGlyph*> mSpanningCells;
 };

@@ -165,6 +165,61 @@ void TableGlyph::LayoutRows(DrawPort* port, TableGrid& grid)
     }
     SpreadSpanningRows(grid, heights);
     PlaceRows(grid, heights);
+    IndexRows(grid);
+}
+
+void TableGlyph::IndexRows(const TableGrid& grid)
+{
+    mRowIndex.clear();
+    mSpanningCells.clear();
+    for (int32 i = 0; i < grid.CountCells(); i++) {
+        CellGlyph* cell = grid.Cell(i);
+        if (cell->GetRowSpan() > 1)
+            mSpanningCells.push_back(cell);
+        if (!mRowIndex.empty() && mRowIndex.back().row == cell->GetRow())
+            continue;
+        // Cells come in child order, whose rows never go back.
+        if (!mRowIndex.empty() && cell->GetRow() < mRowIndex.back().row) {
+            mRowIndex.clear();
+            return;
+        }
+        mRowIndex.push_back(RowEntry{cell, cell->GetRow()});
+    }
+}
+
+void TableGlyph::DrawRows(DrawPort* port, float top, float bottom, const ZRect& clip)
+{
+    if (mRowIndex.empty()) {
+        for (Glyph* child = GetChildren(); child; child = child->NextSibling()) {
+            if (child->IsCell() && child != mCaption)
+                DrawCell(port, static_cast<CellGlyph*>(child), clip);
+        }
+        return;
+    }
+    auto startsBelow = [](float y, const RowEntry& entry) { return y < entry.first->GetTop(); };
+    // The last row starting at or above the band's top, and the last at or above its bottom.
+    auto first = std::upper_bound(mRowIndex.begin(), mRowIndex.end(), top, startsBelow);
+    if (first != mRowIndex.begin())
+        --first;
+    auto last = std::upper_bound(first, mRowIndex.end(), bottom, startsBelow);
+    if (last == first)
+        return;
+    int32 firstRow = first->row;
+    int32 lastRow = std::prev(last)->row;
+    for (CellGlyph* cell : mSpanningCells) {
+        if (cell->GetRow() >= firstRow)
+            break;
+        if (cell->GetRow() + cell->GetRowSpan() > firstRow)
+            DrawCell(port, cell, clip);
+    }
+    for (Glyph* child = first->first; child; child = child->NextSibling()) {
+        if (!child->IsCell() || child == mCaption)
+            continue;
+        auto* cell = static_cast<CellGlyph*>(child);
+        if (cell->GetRow() > lastRow)
+            break;
+        DrawCell(port, cell, clip);
+    }
 }
 
 // The tallest cell of span 1 that starts in the row, by content or HEIGHT; -1 for none.
@@ -254,10 +309,11 @@ void TableGlyph::Draw(DrawPort* port)
         port->PaintRect(inside);
     }
     ZRect clip = port->GetClip();
-    for (Glyph* child = GetChildren(); child; child = child->NextSibling()) {
-        if (child->IsCell())
-            DrawCell(port, static_cast<CellGlyph*>(child), clip);
-    }
+    if (mCaption)
+        DrawCell(port, mCaption, clip);
+    // Borders and padding reach outside a cell's bounds.
+    float reach = float(mUsedSpacing.cellBorder + mUsedSpacing.padding + mUsedSpacing.spacing) + 1;
+    DrawRows(port, clip.top - reach, clip.bottom + reach, clip);
 }
 
 // The outer border goes around the rows, not around the caption.

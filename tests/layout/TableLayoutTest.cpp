@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -290,3 +291,33 @@ TEST_F(TableLayoutTest, CellsOutsideTheClipAreSkipped)
 }
 
 }  // namespace
+
+// Drawing a band of a long table visits only the rows that meet it, so a page drawn band by
+// band costs what the table holds once, not once for every band; a cell spanning rows from
+// far above the band is still drawn.
+TEST_F(TableLayoutTest, DrawingABandVisitsOnlyTheRowsThatMeetIt)
+{
+    NewTable({});
+    std::vector<FakeCell*> cells;
+    Row();
+    FakeCell* tall = Fake(30, 30, {{kAttrRowSpan, 60}});
+    for (int32 row = 0; row < 1000; row++) {
+        if (row > 0)
+            Row();
+        cells.push_back(Fake(30, 30));
+    }
+    Close();
+    LayOut(500);
+    for (FakeCell* cell : cells)
+        cell->ForgetBoundsAsked();
+    tall->ForgetBoundsAsked();
+    const float top = cells[50]->GetTop();
+    Draw(ZRect(0, top, 500, top + 2 * (cells[51]->GetTop() - top)));
+    int32 visited = 0;
+    for (FakeCell* cell : cells)
+        visited += cell->BoundsAsked() > 0;
+    EXPECT_LE(visited, 6) << "only the rows about the band are visited";
+    EXPECT_GE(cells[50]->BoundsAsked(), 1);
+    EXPECT_GE(cells[51]->BoundsAsked(), 1);
+    EXPECT_GE(tall->BoundsAsked(), 1) << "the cell spanning rows from above the band is drawn";
+}

@@ -34,14 +34,25 @@ public:
         mLayouts++;
     }
 
+    // Drawing asks a cell for its bounds before anything else: counting the questions counts
+    // the cells a drawing visits.
+    void GetBounds(ZRect* bounds) override
+    {
+        mBoundsAsked++;
+        CellGlyph::GetBounds(bounds);
+    }
+
     void SetContentHeight(float height) { mContentHeight = height; }
     int32 Layouts() const { return mLayouts; }
+    int32 BoundsAsked() const { return mBoundsAsked; }
+    void ForgetBoundsAsked() { mBoundsAsked = 0; }
 
 private:
     float mMin;
     float mMax;
     float mContentHeight;
     int32 mLayouts = 0;
+    int32 mBoundsAsked = 0;
 };
 
 // A picture of fixed size: its widths are known before it is laid out.
