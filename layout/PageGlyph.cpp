@@ -36,6 +36,34 @@ void ForEachInLine(Glyph* first, Glyph* last, Visit visit)
 
 }  // namespace
 
+struct PageGlyph::Flow {
+    Flow() = default;
+    Flow(const Flow&) = delete;
+    Flow& operator=(const Flow&) = delete;
+    ~Flow() { delete deferred; }
+
+    DrawPort* port = nullptr;
+    Glyph* currentAnchor = nullptr;
+    GlyphCollector* anchorCollector = nullptr;
+    ZList* deferred = nullptr;
+    float leftMargin = 0;
+    float rightMargin = 0;
+    float leftIndent = 0;
+    float rightIndent = 0;
+    float x = 0;
+    float y = 0;
+    Glyph* lineStart = nullptr;
+    Glyph* nextGlyph = nullptr;
+    Glyph* lastPlaced = nullptr;
+    // Floats placed in this pass whose bottom may still lie below the line being laid out:
+    // lines only move down within a pass, so a float is dropped from here once a line starts
+    // below it, and a page with many floats asks only the few beside the current line.
+    std::vector<Glyph*> activeFloats;
+    float floatsPrunedAt = std::numeric_limits<float>::lowest();
+    // The lowest float bottom placed in this pass, relative to the page's top.
+    float floatDepth = 0;
+};
+
 PageGlyph::PageGlyph(LayoutDocument* document) : CompositeGlyph(document)
 {
     SetAlign(kValueLeft);
@@ -44,7 +72,33 @@ PageGlyph::PageGlyph(LayoutDocument* document) : CompositeGlyph(document)
 PageGlyph::~PageGlyph()
 {
     delete mFloating;
-    delete mDeferred;
+}
+
+PageGlyph::Flow& PageGlyph::F()
+{
+    if (!mFlow)
+        mFlow = std::make_unique<Flow>();
+    return *mFlow;
+}
+
+float PageGlyph::GetMarginWidth() const
+{
+    return mFlow ? mFlow->rightMargin - mFlow->leftMargin : mWidth;
+}
+
+float PageGlyph::GetDefaultMarginWidth() const
+{
+    return mFlow ? mWidth - mFlow->leftIndent - mFlow->rightIndent : mWidth;
+}
+
+float PageGlyph::SpaceLeftOnLine() const
+{
+    return mFlow ? mFlow->rightMargin - mFlow->x : mWidth;
+}
+
+Glyph* PageGlyph::LastPlaced() const
+{
+    return mFlow ? mFlow->lastPlaced : nullptr;
 }
 
 int32 PageGlyph::GetStyleStackDepth() const
@@ -106,25 +160,28 @@ void PageGlyph::ForgetChild(Glyph* child)
 {
     if (mFloating)
         mFloating->RemoveItem(child);
-    if (mDeferred)
-        mDeferred->RemoveItem(child);
-    std::erase(mActiveFloats, child);
     if (mLastLaidOut == child)
         mLastLaidOut = child->PreviousSibling();
-    if (mLastPlaced == child)
-        mLastPlaced = child->PreviousSibling();
-    if (mNextGlyph == child)
-        mNextGlyph = child->NextSibling();
-    if (mLineStart == child)
-        mLineStart = child->NextSibling();
-    if (mCurrentAnchor == child)
+    if (!mFlow)
+        return;
+    Flow& flow = *mFlow;
+    if (flow.deferred)
+        flow.deferred->RemoveItem(child);
+    std::erase(flow.activeFloats, child);
+    if (flow.lastPlaced == child)
+        flow.lastPlaced = child->PreviousSibling();
+    if (flow.nextGlyph == child)
+        flow.nextGlyph = child->NextSibling();
+    if (flow.lineStart == child)
+        flow.lineStart = child->NextSibling();
+    if (flow.currentAnchor == child)
         SetCurrentAnchor(nullptr);
 }
 
 void PageGlyph::SetCurrentAnchor(Glyph* anchor)
 {
-    mCurrentAnchor = anchor;
-    mAnchorCollector = dynamic_cast<GlyphCollector*>(anchor);
+    F().currentAnchor = anchor;
+    F().anchorCollector = dynamic_cast<GlyphCollector*>(anchor);
 }
 
 bool PageGlyph::ReadyForLayout()
@@ -149,52 +206,54 @@ void PageGlyph::Layout(DrawPort* port)
     NestingGuard guard;
     if (guard.TooDeep())
         return;
-    Glyph* glyph = mNextGlyph;
+    Glyph* glyph = mFlow ? mFlow->nextGlyph : nullptr;
     if (!glyph) {
-        if (!mLastPlaced) {
+        if (!LastPlaced()) {
             SetupLayout(port);
             glyph = GetChildren();
         } else {
-            glyph = mLastPlaced->NextSibling();
+            glyph = mFlow->lastPlaced->NextSibling();
         }
     }
+    Flow& flow = F();
     while (glyph && glyph->ReadyForLayout()) {
-        mLastPlaced = glyph;
+        flow.lastPlaced = glyph;
         glyph = PutGlyph(glyph);
     }
-    mNextGlyph = glyph;
-    if (!glyph && !IsOpen()) {
+    flow.nextGlyph = glyph;
+    bool complete = !glyph && !IsOpen();
+    if (complete) {
         PutLine(nullptr);
         LayoutDeferedFloating();
-        mLastPlaced = nullptr;
         if (mLastLaidOut)
             mLastLaidOut = GetLastChild();
     }
-    mHeight = std::max(mY - mTop, mFloatDepth);
+    mHeight = std::max(flow.y - mTop, flow.floatDepth);
+    // The next pass starts over; until then the page needs no cursor.
+    if (complete)
+        mFlow.reset();
 }
 
 void PageGlyph::ResetCursor()
 {
-    mNextGlyph = nullptr;
-    mLastPlaced = nullptr;
+    mFlow.reset();
 }
 
 void PageGlyph::SetupLayout(DrawPort* port)
 {
-    mPort = port;
+    // A pass starts with a new cursor; only the open anchor carries over.
+    Glyph* anchor = mFlow ? mFlow->currentAnchor : nullptr;
+    GlyphCollector* collector = mFlow ? mFlow->anchorCollector : nullptr;
+    mFlow = std::make_unique<Flow>();
+    Flow& flow = *mFlow;
+    flow.port = port;
+    flow.currentAnchor = anchor;
+    flow.anchorCollector = collector;
     RemoveSoftBreaks();
-    delete mDeferred;
-    mDeferred = nullptr;
-    mActiveFloats.clear();
-    mFloatsPrunedAt = std::numeric_limits<float>::lowest();
-    mFloatDepth = 0;
     PrepareFloating();
-    mLineStart = nullptr;
     SetAlign(kValueLeft);
-    mY = mTop;
+    flow.y = mTop;
     mMaxX = 0;
-    mLeftIndent = 0;
-    mRightIndent = 0;
 }
 
 void PageGlyph::RemoveSoftBreaks()
@@ -218,18 +277,18 @@ void PageGlyph::PrepareFloating()
     if (!mFloating)
         return;
     for (int32 i = 0; i < mFloating->CountItems(); i++)
-        static_cast<Glyph*>(mFloating->ItemAt(i))->Layout(mPort);
+        static_cast<Glyph*>(mFloating->ItemAt(i))->Layout(F().port);
 }
 
 template <typename Visit>
 void PageGlyph::ForEachFloatFrom(float y, Visit visit)
 {
-    if (y >= mFloatsPrunedAt) {
-        std::erase_if(mActiveFloats, [y](Glyph* floating) {
+    if (y >= F().floatsPrunedAt) {
+        std::erase_if(F().activeFloats, [y](Glyph* floating) {
             return floating->GetTop() + floating->GetHeight() < y;
         });
-        mFloatsPrunedAt = y;
-        for (Glyph* floating : mActiveFloats)
+        F().floatsPrunedAt = y;
+        for (Glyph* floating : F().activeFloats)
             visit(floating);
         return;
     }
@@ -247,8 +306,8 @@ bool PageGlyph::NarrowsLineAt(Glyph* floating, float y)
 void PageGlyph::GetMargins(float y, float* left, float* right)
 {
     float pageRight = mLeft + mWidth;
-    *left = mLeft + mLeftIndent;
-    *right = pageRight - mRightIndent;
+    *left = mLeft + F().leftIndent;
+    *right = pageRight - F().rightIndent;
     ForEachFloatFrom(y, [&](Glyph* floating) {
         if (!NarrowsLineAt(floating, y))
             return;
@@ -265,7 +324,7 @@ void PageGlyph::GetMargins(float y, float* left, float* right)
 
 void PageGlyph::UpdateMargins()
 {
-    GetMargins(mY, &mLeftMargin, &mRightMargin);
+    GetMargins(F().y, &F().leftMargin, &F().rightMargin);
 }
 
 float PageGlyph::LineBreak(float y, BreakType kind)
@@ -308,20 +367,20 @@ bool PageGlyph::BesideFloat(float y)
 
 Glyph* PageGlyph::PutGlyph(Glyph* glyph)
 {
-    bool atLineStart = mX == mLeftMargin;
+    bool atLineStart = F().x == F().leftMargin;
     if (glyph->IsSpatial())
         mPageFlags |= kPlacedSpatial;
-    if (BreaksLine(glyph->GetBreakType()) && glyph != mLineStart)
+    if (BreaksLine(glyph->GetBreakType()) && glyph != F().lineStart)
         PutLine(glyph->PreviousSibling());
-    if (!mLineStart)
+    if (!F().lineStart)
         StartLine(glyph, atLineStart);
-    glyph->Layout(mPort);
+    glyph->Layout(F().port);
     float width = glyph->GetWidth();
     if (glyph->Floating())
         return PlaceFloat(glyph, width);
-    glyph->SetLeft(mX);
-    if (mX + width <= mRightMargin) {
-        mX += width;
+    glyph->SetLeft(F().x);
+    if (F().x + width <= F().rightMargin) {
+        F().x += width;
         return glyph->NextSibling();
     }
     return Overflow(glyph, width);
@@ -332,35 +391,35 @@ void PageGlyph::StartLine(Glyph* glyph, bool atLineStart)
     LayoutDeferedFloating();
     BreakType kind = glyph->GetBreakType();
     if (BreaksLine(kind)) {
-        float clearance = LineBreak(mY, kind);
+        float clearance = LineBreak(F().y, kind);
         if (clearance > 0) {
-            mY += clearance;
+            F().y += clearance;
         } else if (kind >= kBreakLine && kind <= kBreakClearAll) {
             // A paragraph break always leaves a blank line; a second break in a row leaves one
             // too, unless it follows a block break.
             Glyph* previous = glyph->PreviousSibling();
             if (kind == kBreakParagraph ||
                 (atLineStart && (!previous || previous->GetBreakType() != kBreakBlock)))
-                mY += mPort->BlankLineHeight();
+                F().y += F().port->BlankLineHeight();
         }
     }
-    mLineStart = glyph;
+    F().lineStart = glyph;
     UpdateMargins();
-    mX = mLeftMargin;
+    F().x = F().leftMargin;
 }
 
 Glyph* PageGlyph::PlaceFloat(Glyph* glyph, float width)
 {
     int16 align = glyph->GetAlign();
-    if ((align == kValueLeft && mLeftMargin + 3 < mX) ||
-        (align == kValueRight && mRightMargin - mX < width)) {
+    if ((align == kValueLeft && F().leftMargin + 3 < F().x) ||
+        (align == kValueRight && F().rightMargin - F().x < width)) {
         pprint("Problem floating image\n");
         DeferFloatingLayout(glyph);
     } else {
-        float oldLeft = mLeftMargin;
+        float oldLeft = F().leftMargin;
         LayoutFloatingGlyph(glyph);
         UpdateMargins();
-        mX += mLeftMargin - oldLeft;
+        F().x += F().leftMargin - oldLeft;
     }
     return glyph->NextSibling();
 }
@@ -368,25 +427,25 @@ Glyph* PageGlyph::PlaceFloat(Glyph* glyph, float width)
 Glyph* PageGlyph::Split(Glyph* glyph, int32 index)
 {
     auto* text = static_cast<TextGlyph*>(glyph);
-    TextGlyph* rest = text->InsertSoftBreak(index, mPort);
+    TextGlyph* rest = text->InsertSoftBreak(index, F().port);
     AddChildAfter(rest, text);
-    mX += text->GetWidth();
+    F().x += text->GetWidth();
     return rest;
 }
 
 Glyph* PageGlyph::Overflow(Glyph* glyph, float width)
 {
-    if (glyph->IsTable() && BesideFloat(mY)) {
-        mX += width;
+    if (glyph->IsTable() && BesideFloat(F().y)) {
+        F().x += width;
         return glyph->NextSibling();
     }
-    if (glyph->IsText() && mRightMargin > mX) {
+    if (glyph->IsText() && F().rightMargin > F().x) {
         auto* text = static_cast<TextGlyph*>(glyph);
-        ZeroFit zeroFit = mX != mLeftMargin ? ZeroFit::Allowed : ZeroFit::Refused;
+        ZeroFit zeroFit = F().x != F().leftMargin ? ZeroFit::Allowed : ZeroFit::Refused;
         int32 index = text->GetStyle()->preformatted ? text->GetTextCount()
-                                                     : text->BreakText(mRightMargin - mX, zeroFit, mPort);
+                                                     : text->BreakText(F().rightMargin - F().x, zeroFit, F().port);
         if (index >= text->GetTextCount()) {
-            mX += width;
+            F().x += width;
             return glyph->NextSibling();
         }
         if (index > 0 || text->Separable())
@@ -395,45 +454,45 @@ Glyph* PageGlyph::Overflow(Glyph* glyph, float width)
 
     // Search backwards for a place to break the line.
     Glyph* breakAt = glyph;
-    while (!breakAt->Separable() && breakAt != mLineStart && breakAt->PreviousSibling() &&
-           breakAt->PreviousSibling() != mLineStart) {
+    while (!breakAt->Separable() && breakAt != F().lineStart && breakAt->PreviousSibling() &&
+           breakAt->PreviousSibling() != F().lineStart) {
         breakAt = breakAt->PreviousSibling();
-        mX -= breakAt->GetWidth();
+        F().x -= breakAt->GetWidth();
         if (breakAt->IsText() && breakAt->GetWidth() > 1) {
             int32 index = static_cast<TextGlyph*>(breakAt)->BreakText(
-                breakAt->GetWidth() - 1, ZeroFit::Allowed, mPort);
+                breakAt->GetWidth() - 1, ZeroFit::Allowed, F().port);
             if (index > 0)
                 return Split(breakAt, index);
         }
     }
 
     float clearance = 0;
-    if (mX == mLeftMargin && (clearance = LineBreak(mY, kBreakClearAll)) > 0) {
+    if (F().x == F().leftMargin && (clearance = LineBreak(F().y, kBreakClearAll)) > 0) {
         // Nothing fits beside the floats: place it again below them.
-        mY += clearance;
+        F().y += clearance;
         UpdateMargins();
-        mX = mLeftMargin;
+        F().x = F().leftMargin;
         return breakAt;
     }
-    if (breakAt != mLineStart &&
-        (breakAt->PreviousSibling() != mLineStart || mLineStart->IsSpatial())) {
+    if (breakAt != F().lineStart &&
+        (breakAt->PreviousSibling() != F().lineStart || F().lineStart->IsSpatial())) {
         breakAt->SetBreakType(kBreakSoft);
         return breakAt;
     }
     // The run cannot be broken and stays on this line, overflowing it.
-    ForEachInLine(breakAt, glyph, [this](Glyph* inRun) { mX += inRun->GetWidth(); });
+    ForEachInLine(breakAt, glyph, [this](Glyph* inRun) { F().x += inRun->GetWidth(); });
     return glyph->NextSibling();
 }
 
 void PageGlyph::PutLine(Glyph* last)
 {
-    if (!mLineStart)
+    if (!F().lineStart)
         return;
-    mY = LayoutLineV(mY, mRightMargin - mX, GetAlign(), mLineStart, last);
-    if (!mLineStart->IsRuler())
-        mMaxX = std::max(mMaxX, mX);
-    mLineStart = nullptr;
-    mX = mLeftMargin;
+    F().y = LayoutLineV(F().y, F().rightMargin - F().x, GetAlign(), F().lineStart, last);
+    if (!F().lineStart->IsRuler())
+        mMaxX = std::max(mMaxX, F().x);
+    F().lineStart = nullptr;
+    F().x = F().leftMargin;
 }
 
 float PageGlyph::LayoutLineV(float top, float space, int16 align, Glyph* first, Glyph* last)
@@ -492,68 +551,68 @@ float PageGlyph::LayoutLineV(float top, float space, int16 align, Glyph* first, 
             glyph->SetTop(glyph->GetTop() + baseline);
             glyph->SetLeft(glyph->GetLeft() + shift);
             mLastLaidOut = glyph;
-            glyph->LayoutComplete(mPort);
+            glyph->LayoutComplete(F().port);
         }
-        if (mAnchorCollector)
-            mAnchorCollector->AddGlyph(glyph);
+        if (F().anchorCollector)
+            F().anchorCollector->AddGlyph(glyph);
     });
     return baseline + descent;
 }
 
 void PageGlyph::LayoutFloatingGlyph(Glyph* glyph)
 {
-    glyph->SetTop(mY);
+    glyph->SetTop(F().y);
     if (glyph->GetAlign() == kValueLeft)
-        glyph->SetLeft(mLeftMargin);
+        glyph->SetLeft(F().leftMargin);
     else
-        glyph->SetLeft(mRightMargin - glyph->GetWidth());
-    glyph->LayoutComplete(mPort);
+        glyph->SetLeft(F().rightMargin - glyph->GetWidth());
+    glyph->LayoutComplete(F().port);
     mLastLaidOut = glyph;
-    mActiveFloats.push_back(glyph);
-    mFloatDepth = std::max(mFloatDepth, glyph->GetTop() + glyph->GetHeight() - mTop);
+    F().activeFloats.push_back(glyph);
+    F().floatDepth = std::max(F().floatDepth, glyph->GetTop() + glyph->GetHeight() - mTop);
 }
 
 void PageGlyph::DeferFloatingLayout(Glyph* glyph)
 {
-    if (!mDeferred)
-        mDeferred = new ZList;
-    mDeferred->AddItem(glyph);
+    if (!F().deferred)
+        F().deferred = new ZList;
+    F().deferred->AddItem(glyph);
 }
 
 void PageGlyph::LayoutDeferedFloating()
 {
-    if (!mDeferred)
+    if (!F().deferred)
         return;
-    ZList* deferred = mDeferred;
-    mDeferred = nullptr;
+    ZList* deferred = F().deferred;
+    F().deferred = nullptr;
     for (int32 i = 0; i < deferred->CountItems(); i++) {
         LayoutFloatingGlyph(static_cast<Glyph*>(deferred->ItemAt(i)));
         UpdateMargins();
-        mX = std::max(mX, mLeftMargin);
+        F().x = std::max(F().x, F().leftMargin);
     }
     delete deferred;
 }
 
 void PageGlyph::SetLeftMarginDefault(float indent)
 {
-    mLeftIndent = 0;
+    F().leftIndent = 0;
     if (indent != 0) {
         UpdateMargins();
-        mLeftIndent = mLeftMargin - mLeft + indent;
+        F().leftIndent = F().leftMargin - mLeft + indent;
     }
     UpdateMargins();
-    mX = mLeftMargin;
+    F().x = F().leftMargin;
 }
 
 void PageGlyph::SetRightMarginDefault(float indent)
 {
-    mRightIndent = 0;
+    F().rightIndent = 0;
     if (indent != 0) {
         UpdateMargins();
-        mRightIndent = mWidth + mLeftMargin - mLeftIndent - mRightMargin + indent;
+        F().rightIndent = mWidth + F().leftMargin - F().leftIndent - F().rightMargin + indent;
     }
     UpdateMargins();
-    mX = mLeftMargin;
+    F().x = F().leftMargin;
 }
 
 float PageGlyph::GetUsedWidth() const

@@ -8,6 +8,7 @@
 // and the next pass resumes there, so a page can be shown while it loads. Geometry is in
 // absolute document pixels; the container sets the page's width before Layout.
 
+#include <memory>
 #include <vector>
 
 #include "layout/CompositeGlyph.h"
@@ -53,9 +54,10 @@ public:
     void SetRightMarginDefault(float indent);
     // The left and right limits of a line at y, floats and indents included.
     void GetMargins(float y, float* left, float* right);
-    float GetMarginWidth() const { return mRightMargin - mLeftMargin; }
-    float GetDefaultMarginWidth() const { return mWidth - mLeftIndent - mRightIndent; }
-    float SpaceLeftOnLine() const { return mRightMargin - mX; }
+    // Between passes a page is as at the start of a line of a new pass: all its width.
+    float GetMarginWidth() const;
+    float GetDefaultMarginWidth() const;
+    float SpaceLeftOnLine() const;
     float GetUsedWidth() const;
     // The distance a line at y must move down to clear the floats that the break kind clears.
     float LineBreak(float y, BreakType kind);
@@ -72,7 +74,7 @@ public:
     // The last glyph whose position is final; drawing stops after it.
     Glyph* LastLaidOut() const { return mLastLaidOut; }
     // The glyph most recently handed to PutGlyph; null while a pass is being set up.
-    Glyph* LastPlaced() const { return mLastPlaced; }
+    Glyph* LastPlaced() const;
 
 protected:
     // The next pass starts over from SetupLayout, whatever was placed before.
@@ -98,32 +100,18 @@ private:
     template <typename Visit>
     void ForEachFloatFrom(float y, Visit visit);
 
-    Glyph* mCurrentAnchor = nullptr;
-    GlyphCollector* mAnchorCollector = nullptr;
+    // The cursor of a pass: where the next glyph goes and what the line and the floats
+    // beside it need. It exists only from the start of a pass until the page is complete,
+    // so the many finished pages of a large table (each cell is one) do not carry it.
+    struct Flow;
+    Flow& F();
+
+    std::unique_ptr<Flow> mFlow;
     ZList* mFloating = nullptr;
-    ZList* mDeferred = nullptr;
-    DrawPort* mPort = nullptr;
-    float mLeftMargin = 0;
-    float mRightMargin = 0;
-    float mLeftIndent = 0;
-    float mRightIndent = 0;
-    float mX = 0;
-    float mY = 0;
-    float mMaxX = 0;
-    Glyph* mLineStart = nullptr;
-    Glyph* mNextGlyph = nullptr;
-    Glyph* mLastPlaced = nullptr;
     Glyph* mLastLaidOut = nullptr;
+    float mMaxX = 0;
     float mMinUsedWidth = -1;
     float mMaxUsedWidth = -1;
     int16 mStack[5] = {};
     uint8 mPageFlags = 0;
-
-    // Floats placed in this pass whose bottom may still lie below the line being laid out:
-    // lines only move down within a pass, so a float is dropped from here once a line starts
-    // below it, and a page with many floats asks only the few beside the current line.
-    std::vector<Glyph*> mActiveFloats;
-    float mFloatsPrunedAt = 0;
-    // The lowest float bottom placed in this pass, relative to the page's top.
-    float mFloatDepth = 0;
 };

@@ -197,17 +197,21 @@ TEST_F(PageGlyphTest, AFloatMetAfterTextWaitsForTheNextLine)
 
 TEST_F(PageGlyphTest, FloatsAtTheStartOfALineStandSideBySide)
 {
+    mPage->Open();
     auto* left = Add(new BoxGlyph(50, 30, kValueLeft));
     auto* right = Add(new BoxGlyph(40, 20, kValueRight));
     auto* second = Add(new BoxGlyph(30, 10, kValueLeft));
-    AddText("ab");
     LayOut(200);
+    EXPECT_EQ(mPage->SpaceLeftOnLine(), 80) << "between the floats, while the page is open";
+    AddText("ab");
+    mPage->Close();
+    mPage->Layout(&mPort);
     EXPECT_EQ(left->GetLeft(), 0);
     EXPECT_EQ(right->GetLeft(), 160);
     EXPECT_EQ(second->GetLeft(), 50);
     EXPECT_EQ(second->GetTop(), 0);
     EXPECT_EQ(Placed(), (Lines{"80,0 'ab'"}));
-    EXPECT_EQ(mPage->SpaceLeftOnLine(), 80) << "between the floats";
+    EXPECT_EQ(mPage->SpaceLeftOnLine(), 200) << "a finished page keeps no cursor: a new pass has all the width";
 }
 
 TEST_F(PageGlyphTest, ALineBesideAWideFloatKeepsTwentyPixels)
