@@ -5,6 +5,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
+
 #include <memory>
 #include <string>
 
@@ -40,15 +42,20 @@ public:
     explicit TableMaker(CBucket* pool) : mPool(pool) {}
 
     // A table of rows by columns, its parent the given container, closed.
-    TableGlyph* MakeTable(Glyph* container, int32 rows, int32 columns)
+    TableGlyph* MakeTable(Glyph* container, int32 rows, int32 columns, const std::string& text = "")
     {
         auto* table = NewTable(container);
         for (int32 row = 0; row < rows; row++) {
             table->OpenRow();
             if (row % 2 == 0)
                 table->SetAttribute(kAttrBgColor, 0xEEEEEE, false);
-            for (int32 column = 0; column < columns; column++)
-                AddText(OpenCell(table, row == 0 ? CellKind::Header : CellKind::Data), row * columns + column);
+            for (int32 column = 0; column < columns; column++) {
+                CellGlyph* cell = OpenCell(table, row == 0 ? CellKind::Header : CellKind::Data);
+                if (text.empty())
+                    AddText(cell, row * columns + column);
+                else
+                    AddText(cell, text);
+            }
         }
         table->CloseTable();
         return table;
@@ -94,7 +101,11 @@ private:
 
     void AddText(CellGlyph* cell, int32 number)
     {
-        std::string text = "cell " + std::to_string(number) + " of the table ";
+        AddText(cell, "cell " + std::to_string(number) + " of the table ");
+    }
+
+    void AddText(CellGlyph* cell, const std::string& text)
+    {
         auto* glyph = new TextGlyph(nullptr);
         glyph->SetText(mPool, mPool->GetCount(), int32(text.size()), Style());
         mPool->AddData(text.data(), long(text.size()));
@@ -143,6 +154,21 @@ void BM_NestedTables(benchmark::State& state)
 }
 BENCHMARK(BM_NestedTables)->Arg(3)->Arg(6)->Arg(12)->Complexity(benchmark::oN)->Unit(benchmark::kMicrosecond);
 
+// The heap bytes a table of rows by columns holds once built, for each cell: the cell, its
+// text glyph and whatever the table keeps for it.
+double BytesPerCell(int32 rows, int32 columns, const std::string& text)
+{
+    size_t before = mallinfo2().uordblks;
+    CBucket pool;
+    PageGlyph page(nullptr);
+    TableMaker maker(&pool);
+    page.AddChild(maker.MakeTable(&page, rows, columns, text));
+    FixedPort port;
+    page.SetWidth(1000);
+    page.Layout(&port);
+    return double(mallinfo2().uordblks - before) / double(maker.Cells());
+}
+
 // Building alone: opening rows and cells and adding their text.
 void BM_BuildTable(benchmark::State& state)
 {
@@ -157,8 +183,22 @@ void BM_BuildTable(benchmark::State& state)
     state.SetComplexityN(cells);
     state.counters["cells/s"] = benchmark::Counter(double(cells) * double(state.iterations()),
         benchmark::Counter::kIsRate);
+    state.counters["bytes/cell"] = BytesPerCell(int32(state.range(0)), kColumns, "");
 }
 BENCHMARK(BM_BuildTable)->Arg(500)->Arg(1000)->Arg(2000)->Arg(8000)->Complexity(benchmark::oN)->Unit(benchmark::kMillisecond);
+
+// A square grid of one-letter cells, as a spreadsheet exported to HTML gives: what a cell
+// costs shows here, laid out, with no text to speak of.
+void BM_LetterGrid(benchmark::State& state)
+{
+    int32 side = int32(state.range(0));
+    double bytes = 0;
+    for (auto _ : state)
+        bytes = BytesPerCell(side, side, "x");
+    state.counters["cells"] = double(side) * double(side);
+    state.counters["bytes/cell"] = bytes;
+}
+BENCHMARK(BM_LetterGrid)->Arg(300)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -38,7 +38,7 @@ public:
     CLinkedList() = default;
     CLinkedList(const CLinkedList&) = delete;
     CLinkedList& operator=(const CLinkedList&) = delete;
-    virtual ~CLinkedList();
+    ~CLinkedList();
 
     CLinkable* First() const { return mFirst; }
     CLinkable* Last() const { return mLast; }

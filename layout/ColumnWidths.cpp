@@ -63,16 +63,13 @@ void ColumnWidths::RescalePercentages(float available)
         (entry > 0 ? fixed : percents) += std::abs(entry);
     if (percents <= 0 || (percents == 100 && fixed <= 0) || available == 0)
         return;
-    for (int32 column = 0; column < mCount; column++) {
-        float entry = entries[size_t(column)];
-        if (entry >= 0)
-            continue;
-        // Fixed columns wider than the table leave the percentages nothing.
-        float percent = std::max(-(available - fixed) * (entry / percents) / available * 100, 0.0f);
-        for (int32 index : mGrid.StartingInColumn(column)) {
-            if (mGrid.Cell(index)->GetColSpan() == 1)
-                mGrid.Cell(index)->SetKnownWidth(percent, true);
-        }
+    // Fixed columns wider than the table leave the percentages nothing.
+    auto share = [&](float entry) { return std::max(-(available - fixed) * (entry / percents) / available * 100, 0.0f); };
+    for (int32 i = 0; i < mGrid.CountCells(); i++) {
+        CellGlyph* cell = mGrid.Cell(i);
+        float entry = entries[size_t(cell->GetCol())];
+        if (entry < 0 && cell->GetColSpan() == 1)
+            cell->SetKnownWidth(share(entry), true);
     }
 }
 

@@ -53,9 +53,6 @@ TableGrid::TableGrid(Glyph* firstChild, int32 columns, int32 rows)
     mLaidOut.assign(mCells.size(), false);
     ClampSpans();
     int32 cells = CountCells();
-    mByFirstColumn.Fill(mColumns, cells, [this](int32 i) { return Cell(i)->GetCol(); });
-    mByLastColumn.Fill(mColumns, cells,
-        [this](int32 i) { return Cell(i)->GetCol() + Cell(i)->GetColSpan() - 1; });
     mByFirstRow.Fill(mRows, cells, [this](int32 i) { return Cell(i)->GetRow(); });
     mByLastRow.Fill(mRows, cells,
         [this](int32 i) { return Cell(i)->GetRow() + Cell(i)->GetRowSpan() - 1; });

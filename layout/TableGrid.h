@@ -1,10 +1,10 @@
 #pragma once
 // The cells of a laid-out table arranged for one layout pass. Each cell's spans are clamped
 // to the grid (a span of 0 or one reaching past the last column or row ends there), and the
-// cells are listed, in child order, by the column and the row in which they start and in
-// which they end, so that every step of the layout visits each cell once for each role
-// instead of scanning every cell for every column or row. The caption, and any cell outside
-// the grid, take no part.
+// cells are listed, in child order, by the row in which they start and in which they end, so
+// that every step of the layout visits each cell once for each role instead of scanning
+// every cell for every row; the column steps walk the cells once in child order. The
+// caption, and any cell outside the grid, take no part.
 
 #include <span>
 #include <vector>
@@ -23,8 +23,6 @@ public:
     // The cells in child order; the lists below hold indexes into it.
     int32 CountCells() const { return int32(mCells.size()); }
     CellGlyph* Cell(int32 index) const { return mCells[size_t(index)]; }
-    std::span<const int32> StartingInColumn(int32 column) const { return mByFirstColumn.At(column); }
-    std::span<const int32> EndingInColumn(int32 column) const { return mByLastColumn.At(column); }
     std::span<const int32> StartingInRow(int32 row) const { return mByFirstRow.At(row); }
     std::span<const int32> EndingInRow(int32 row) const { return mByLastRow.At(row); }
 
@@ -51,8 +49,6 @@ private:
     int32 mRows;
     std::vector<CellGlyph*> mCells;
     std::vector<bool> mLaidOut;
-    Buckets mByFirstColumn;
-    Buckets mByLastColumn;
     Buckets mByFirstRow;
     Buckets mByLastRow;
 };
