@@ -11,6 +11,7 @@
 #include <openssl/x509v3.h>
 
 #include "net/SSLSocket.h"
+#include "net/bsafe.h"
 
 namespace {
 
@@ -43,6 +44,8 @@ std::string LibraryErrorText()
 ZelSSL::ZelSSL()
     : mTimeout(Z_INFINITE_TIMEOUT)
 {
+    // The library's RSA arithmetic goes through the RSA toolkit.
+    BSAFE_InstallDefaultMethod();
     const char* failed = nullptr;
     mMethod = TLS_client_method();
     if (!mMethod)

@@ -1,3 +1,5 @@
+#define OPENSSL_SUPPRESS_DEPRECATED
+
 // Secure connections against a real openssl s_server on the loopback, trusting a CA made
 // for the run.
 
@@ -7,11 +9,13 @@
 
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <openssl/rsa.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include "net/ZelSSL.h"
+#include "net/bsafe.h"
 #include "tests/support/net/SSLTestServer.h"
 #include "tests/support/net/TestCertificates.h"
 
@@ -91,6 +95,26 @@ TEST_F(ZelSSLTest, InfoNamesTheNegotiatedProtocolAndCipher)
     EXPECT_STREQ(info.cipher, "ECDHE-ECDSA-AES128-GCM-SHA256");
     EXPECT_EQ(info.bits, 128);
     EXPECT_EQ(ssl.GetInfo(nullptr), -1);
+}
+
+// An RSA server's signatures are checked through the RSA toolkit (PKCS #1 v1.5 under
+// TLS 1.2) or the library's own arithmetic (PSS under TLS 1.3), both behind our table.
+TEST_F(ZelSSLTest, RsaServersVerifyThroughTheToolkitMethod)
+{
+    TestCertificate rsa = sCA->Issue("localhost", kLoopbackNames, CertificateValidity::Current, TestKeyType::RSA);
+    ASSERT_FALSE(rsa.certFile.empty());
+    const std::vector<std::vector<std::string>> servers = {
+        {"-rev", "-tls1_2", "-sigalgs", "RSA+SHA256"},
+        {"-rev", "-tls1_3"},
+    };
+    for (const auto& arguments : servers) {
+        auto server = StartServer(rsa, arguments);
+        ZelSSL ssl;
+        ASSERT_EQ(ssl.Connect("localhost", server->Port()), 0) << ssl.FailureText();
+        EXPECT_EQ(RSA_get_default_method(), RSA_PKCS1_BSAFE());
+        EXPECT_EQ(Send(ssl, "rsa\n"), 4);
+        EXPECT_EQ(ReadLine(ssl), "asr\n");
+    }
 }
 
 struct RefusedPeer {
