@@ -94,7 +94,7 @@ int32 ZelSSL::Fail(const std::string& why)
     return kSSLConnectFailed;
 }
 
-int32 ZelSSL::Connect(const char* host, uint16 port)
+int32 ZelSSL::CheckReady(const char* host)
 {
     if (mStatus != 0 || !mConnection)
         return Fail("not initialised");
@@ -102,25 +102,47 @@ int32 ZelSSL::Connect(const char* host, uint16 port)
         return Fail("already connected");
     if (!host || !*host)
         return Fail("no host");
-    int32 result = OpenSocket(host, port);
-    if (result != 0)
-        return result;
-    if (!SetPeerName(host))
-        return Fail("cannot set the peer's name");
-    return Handshake();
+    return 0;
 }
 
-int32 ZelSSL::OpenSocket(const char* host, uint16 port)
+int32 ZelSSL::Connect(const char* host, uint16 port)
 {
+    int32 result = CheckReady(host);
+    if (result != 0)
+        return result;
     int32 socket = ConnectTCP(host, port, mTimeout, mFailure);
     if (socket < 0)
         return socket == kSSLTimedOut ? kSSLTimedOut : kSSLConnectFailed;
+    return Secure(socket, host);
+}
+
+int32 ZelSSL::ConnectOverSocket(int32 socket, const char* host)
+{
+    int32 result = socket < 0 ? Fail("no socket") : CheckReady(host);
+    if (result != 0) {
+        if (socket >= 0)
+            close(socket);
+        return result;
+    }
+    SetSocketTimeout(socket, mTimeout);
+    return Secure(socket, host);
+}
+
+// Takes the socket and performs the verified handshake for host over it.
+int32 ZelSSL::Secure(int32 socket, const char* host)
+{
     mSocket.store(socket);
     mBio = NewSocketBio(socket);
-    if (!mBio)
+    if (!mBio) {
+        CloseSocket();
         return Fail("no socket I/O object");
+    }
     SSL_set_bio(mConnection, mBio, mBio);  // the connection owns it from here
-    return 0;
+    if (!SetPeerName(host)) {
+        CloseSocket();
+        return Fail("cannot set the peer's name");
+    }
+    return Handshake();
 }
 
 // Names the server for SNI and for the certificate check: a host name is matched against

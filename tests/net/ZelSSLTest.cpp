@@ -194,6 +194,38 @@ TEST_F(ZelSSLTest, ConnectsOnlyOnce)
     EXPECT_EQ(ReadLine(ssl), "llits\n");
 }
 
+int ConnectLoopback(unsigned short port)
+{
+    int socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(port);
+    EXPECT_EQ(connect(socket, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    return socket;
+}
+
+// Over a socket connected elsewhere (as through a proxy's tunnel) the certificate is
+// checked against the name given, not against where the socket leads.
+TEST_F(ZelSSLTest, HandshakeOverAConnectedSocketChecksTheGivenName)
+{
+    auto server = StartServer(sGood);
+    {
+        ZelSSL ssl;
+        int socket = ConnectLoopback(server->Port());
+        ASSERT_EQ(ssl.ConnectOverSocket(socket, "localhost"), 0) << ssl.FailureText();
+        EXPECT_EQ(ssl.GetSocket(), socket);
+        EXPECT_EQ(Send(ssl, "tunnel\n"), 7);
+        EXPECT_EQ(ReadLine(ssl), "lennut\n");
+    }
+    ZelSSL wrongName;
+    EXPECT_EQ(wrongName.ConnectOverSocket(ConnectLoopback(server->Port()), "origin.example"), kSSLConnectFailed);
+    EXPECT_NE(wrongName.FailureText().find("hostname mismatch"), std::string::npos) << wrongName.FailureText();
+    EXPECT_EQ(wrongName.GetSocket(), -1);
+    ZelSSL noSocket;
+    EXPECT_EQ(noSocket.ConnectOverSocket(-1, "localhost"), kSSLConnectFailed);
+}
+
 TEST_F(ZelSSLTest, TrustComesFromTheCertificateDirectoryToo)
 {
     TempDir hashed;
