@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -70,13 +71,25 @@ ZelSSL::ZelSSL()
 ZelSSL::~ZelSSL()
 {
     if (mConnection) {
-        // A close_notify only on an established session; a failed one has nothing to end.
         if (mConnected && !mAborted.load())
-            SSL_shutdown(mConnection);
+            SendCloseNotify();
         SSL_free(mConnection);
     }
     SSL_CTX_free(mContext);
     CloseSocket();
+}
+
+// Ends an established session properly when that can be done at once: a peer that has
+// stopped reading must not hold up the destruction, and whatever the library has to say
+// about a session that already failed stays off the thread's error queue.
+void ZelSSL::SendCloseNotify()
+{
+    int socket = mSocket.load();
+    if (socket >= 0)
+        fcntl(socket, F_SETFL, fcntl(socket, F_GETFL) | O_NONBLOCK);
+    ERR_set_mark();
+    SSL_shutdown(mConnection);
+    ERR_pop_to_mark();
 }
 
 void ZelSSL::CloseSocket()

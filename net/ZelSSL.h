@@ -96,6 +96,7 @@ private:
     int32 Handshake();
     int32 EndOfStream(int result, bool reading);
     void CloseSocket();
+    void SendCloseNotify();
 
     SSL_CTX* mContext = nullptr;
     int32 mStatus = 0;

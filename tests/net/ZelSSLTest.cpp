@@ -281,6 +281,25 @@ TEST_F(ZelSSLTest, WritingToAVanishedPeerFailsWithoutASignal)
     EXPECT_EQ(ssl.StreamEnd(), SSLStreamEnd::Failed);
 }
 
+// A full send buffer towards a server that stopped reading must not hold up the
+// destruction (which would otherwise wait to send its close_notify for ever).
+TEST_F(ZelSSLTest, DestructionNeverWaitsForAPeerThatStoppedReading)
+{
+    auto server = StartServer(sGood);
+    auto ssl = std::make_unique<ZelSSL>();
+    ASSERT_EQ(ssl->Connect("localhost", server->Port()), 0);
+    server->Freeze();
+    // Fill the socket's send buffer behind the library's back, so that the session itself
+    // is still in good order when it is closed.
+    int socket = ssl->GetSocket();
+    std::string block(65536, 'x');
+    int sends = 0;
+    while (sends < 10000 && send(socket, block.data(), block.size(), MSG_DONTWAIT | MSG_NOSIGNAL) > 0)
+        sends++;
+    ASSERT_LT(sends, 10000);
+    ssl.reset();
+}
+
 // A listener that never accepts: the handshake's first message is never answered.
 class SilentListener {
 public:
