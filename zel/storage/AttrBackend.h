@@ -11,6 +11,9 @@
 struct AttrValue {
     type_code type = 0;
     std::vector<uint8> data;
+    // A value another program stored too short to hold a type code: it reads as raw data
+    // and a copy of it is written back as it was, without a type code.
+    bool untyped = false;
 };
 
 // The largest attribute value either back end keeps.

@@ -231,6 +231,19 @@ status_t ZNode::RemoveAttr(const char* name)
     return NodeAttributes(mFd).Remove(name);
 }
 
+status_t ZNode::CopyAttrTo(const char* name, ZNode* target) const
+{
+    if (mStatus != Z_OK)
+        return mStatus;
+    if (!target || target->mStatus != Z_OK)
+        return target ? target->mStatus : Z_BAD_VALUE;
+    if (status_t status = CheckAttrName(name); status != Z_OK)
+        return status;
+    AttrValue value;
+    status_t status = NodeAttributes(mFd).Read(name, &value);
+    return status == Z_OK ? NodeAttributes(target->mFd).Write(name, value) : status;
+}
+
 status_t ZNode::GetAttrInfo(const char* name, attr_info* info) const
 {
     if (mStatus != Z_OK)
