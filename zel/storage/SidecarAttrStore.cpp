@@ -206,12 +206,17 @@ status_t SidecarAttrStore::LoadCurrent(Identity* identity, SidecarRecord* record
     return status == Z_OK ? Load(*identity, record) : status;
 }
 
-status_t SidecarAttrStore::Read(const char* name, AttrValue* value)
+status_t SidecarAttrStore::ReadRecord(SidecarRecord* record) const
 {
     std::lock_guard<std::recursive_mutex> hold(sRecordLock);
     Identity identity;
+    return LoadCurrent(&identity, record);
+}
+
+status_t SidecarAttrStore::Read(const char* name, AttrValue* value)
+{
     SidecarRecord record;
-    status_t status = LoadCurrent(&identity, &record);
+    status_t status = ReadRecord(&record);
     if (status != Z_OK)
         return status;
     AttrValue* found = record.Find(name);
@@ -263,14 +268,23 @@ status_t SidecarAttrStore::Remove(const char* name)
 
 status_t SidecarAttrStore::List(std::vector<std::string>* names)
 {
-    std::lock_guard<std::recursive_mutex> hold(sRecordLock);
-    Identity identity;
     SidecarRecord record;
-    status_t status = LoadCurrent(&identity, &record);
+    status_t status = ReadRecord(&record);
     if (status != Z_OK)
         return status;
     for (const auto& attribute : record.attributes)
         names->push_back(attribute.first);
+    return Z_OK;
+}
+
+status_t SidecarAttrStore::ReadAll(std::vector<NamedAttrValue>* attributes)
+{
+    SidecarRecord record;
+    status_t status = ReadRecord(&record);
+    if (status != Z_OK)
+        return status;
+    for (auto& attribute : record.attributes)
+        attributes->push_back(std::move(attribute));
     return Z_OK;
 }
 

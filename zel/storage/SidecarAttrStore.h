@@ -27,6 +27,8 @@ public:
     status_t Write(const char* name, const AttrValue& value) override;
     status_t Remove(const char* name) override;
     status_t List(std::vector<std::string>* names) override;
+    // Appends every attribute with its value, reading the record once.
+    status_t ReadAll(std::vector<NamedAttrValue>* attributes);
 
     // Drops the record of a node whose last name was removed.
     static void ForgetNode(const node_ref& node);
@@ -50,6 +52,8 @@ private:
     status_t Load(const Identity& identity, SidecarRecord* record) const;
     // Identifies the node and loads its record, for reading.
     status_t LoadCurrent(Identity* identity, SidecarRecord* record) const;
+    // The current record, for reading only.
+    status_t ReadRecord(SidecarRecord* record) const;
     status_t Save(const Identity& identity, const SidecarRecord& record) const;
     static void SetAside(const std::string& path, const SidecarRecord* salvaged);
 
