@@ -11,10 +11,8 @@
 #include <vector>
 
 #include "foundation/FolderWatcher.h"
-#include "zel/app/ZLooper.h"
 #include "zel/app/ZMessage.h"
 #include "zel/storage/NodeAttributes.h"
-#include "zel/storage/ZEntry.h"
 #include "zel/storage/ZFile.h"
 #include "zel/support/TypeConstants.h"
 
@@ -37,16 +35,6 @@ const std::string& Home()
     return home;
 }
 
-class Walker : public FolderWatcher {
-public:
-    Walker(const ZEntry& folder, ZLooper* looper)
-        : FolderWatcher(folder, "text/plain", "application/x-vnd.Zel-KRVO", looper, FolderScope::TopLevel,
-                        ZCreateFolder::No, FolderDelivery::Notices, FolderTypeFilter::AnyType)
-    {
-    }
-    using FolderWatcher::ReadAttributes;
-};
-
 void BM_SidecarAttributeWalk(benchmark::State& state)
 {
     set_attr_store_mode(AttrStoreMode::SidecarOnly);
@@ -55,18 +43,16 @@ void BM_SidecarAttributeWalk(benchmark::State& state)
         state.SkipWithError("no temporary folder");
         return;
     }
-    const std::string name = "record-" + std::to_string(state.range(0));
+    const std::string path = folder + "/record-" + std::to_string(state.range(0));
     {
-        ZFile file((folder + "/" + name).c_str(), Z_READ_WRITE | Z_CREATE_FILE | Z_ERASE_FILE);
+        ZFile file(path.c_str(), Z_READ_WRITE | Z_CREATE_FILE | Z_ERASE_FILE);
         std::vector<char> value(8192, 'v');
         for (int64_t i = 0; i < state.range(0); i++)
             file.WriteAttr(("attribute " + std::to_string(i)).c_str(), Z_RAW_TYPE, 0, value.data(), value.size());
     }
-    ZLooper looper("bench");
-    Walker walker(ZEntry(folder.c_str()), &looper);
     for (auto _ : state) {
         ZMessage attributes;
-        walker.ReadAttributes(name.c_str(), attributes);
+        FolderWatcher::ReadFileAttributes(path.c_str(), attributes);
         if (attributes.CountNames(Z_ANY_TYPE) != state.range(0))
             state.SkipWithError("attributes lost");
     }

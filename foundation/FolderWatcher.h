@@ -109,6 +109,8 @@ public:
     // 1 MB, or would not survive the trip in a notice (a message attribute that is no whole
     // message) is left out alone. "" reads the folder itself.
     status_t ReadAttributes(const char* name, ZMessage& out);
+    // ReadAttributes for a file at any path.
+    static status_t ReadFileAttributes(const char* path, ZMessage& out);
     // Each field's first item as an attribute of the same name and type; a short write is
     // Z_PARTIAL_WRITE.
     static status_t WriteAttributes(ZFile& file, const ZMessage& record);

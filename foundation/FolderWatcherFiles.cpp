@@ -133,10 +133,13 @@ status_t FolderWatcher::ReadAttributes(const char* name, ZMessage& out)
 {
     ZString path;
     status_t status = PathFor(name, &path);
-    if (status != Z_OK)
-        return status;
-    ZNode node(path.String());
-    status = node.InitCheck();
+    return status == Z_OK ? ReadFileAttributes(path.String(), out) : status;
+}
+
+status_t FolderWatcher::ReadFileAttributes(const char* path, ZMessage& out)
+{
+    ZNode node(path);
+    status_t status = node.InitCheck();
     if (status != Z_OK)
         return status;
     std::vector<NamedAttrValue> attributes;

@@ -1,4 +1,3 @@
-#include <sched.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -8,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/VirtualClock.h"
+#include "tests/support/WaitUntil.h"
 #include "zel/kernel/OS.h"
 
 TEST(RealClock, SystemTimeIsMonotonicAndWallClockIsRecent)
@@ -136,9 +136,8 @@ TEST(RealClock, OutlivesThreadsStillRunningAtExit)
                 },
                 "reader", Z_NORMAL_PRIORITY, &reading);
             resume_thread(reader);
-            while (!reading.load())
-                sched_yield();
-            exit(0);
+            // A reader that never starts ends the child with a failure, not a hang.
+            exit(WaitUntil([&] { return reading.load(); }) ? 0 : 2);
         }
         int status = 0;
         ASSERT_EQ(waitpid(child, &status, 0), child);
