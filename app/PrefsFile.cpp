@@ -150,9 +150,10 @@ status_t WriteWholeAttr(ZNode* node, const char* name, type_code type, const std
     return size_t(written) == bytes.size() ? Z_OK : Z_PARTIAL_WRITE;
 }
 
-// Carries the attributes of the existing file that are not settings over to the new one, so
-// that what other versions or other programs keep there survives. One that can no longer be
-// read has nothing left to keep and is passed over; any other failure stops the write.
+// Carries the attributes of the existing file that are not settings over to the new one,
+// byte for byte, so that what other versions or other programs keep there survives. One
+// that can no longer be read has nothing left to keep and is passed over; any other failure
+// stops the write.
 status_t CopyForeignAttrs(const char* path, const ZMessage& fields, ZNode* target)
 {
     ZFile existing(path, Z_READ_ONLY);
@@ -160,14 +161,12 @@ status_t CopyForeignAttrs(const char* path, const ZMessage& fields, ZNode* targe
     if (status != Z_OK)
         return status == Z_ENTRY_NOT_FOUND ? Z_OK : status;
     char name[Z_ATTR_NAME_LENGTH];
-    std::vector<uint8> bytes;
     while ((status = existing.GetNextAttrName(name)) == Z_OK) {
         type_code fieldType;
         attr_info info;
-        if (fields.GetInfo(name, &fieldType) == Z_OK || existing.GetAttrInfo(name, &info) != Z_OK ||
-            ReadWholeAttr(existing, name, info, &bytes) != Z_OK)
+        if (fields.GetInfo(name, &fieldType) == Z_OK || existing.GetAttrInfo(name, &info) != Z_OK)
             continue;
-        if ((status = WriteWholeAttr(target, name, info.type, bytes)) != Z_OK)
+        if ((status = existing.CopyAttrTo(name, target)) != Z_OK)
             return status;
     }
     return status == Z_ENTRY_NOT_FOUND ? Z_OK : status;

@@ -1,5 +1,6 @@
 #pragma once
-// A growable byte buffer that grows in whole steps to keep reallocations rare.
+// A growable byte buffer. It grows by whole steps and at least doubles each time, so that
+// appending n bytes a piece at a time copies O(n) bytes in all.
 
 #include "zel/support/SupportDefs.h"
 

@@ -105,9 +105,12 @@ public:
     status_t AddFile(const char* name, const ZMessage& record, ZString* fileNameOut = nullptr);
     // Writes the record's fields as attributes; attributes not in the record are kept.
     status_t ChangeFile(const char* name, const ZMessage& record);
-    // One field per attribute in the file's order, ending at the first one that cannot be
-    // read whole; values the message refuses are left out. "" reads the folder itself.
+    // One field per attribute in the file's order; one that cannot be read, is larger than
+    // 1 MB, or would not survive the trip in a notice (a message attribute that is no whole
+    // message) is left out alone. "" reads the folder itself.
     status_t ReadAttributes(const char* name, ZMessage& out);
+    // ReadAttributes for a file at any path.
+    static status_t ReadFileAttributes(const char* path, ZMessage& out);
     // Each field's first item as an attribute of the same name and type; a short write is
     // Z_PARTIAL_WRITE.
     static status_t WriteAttributes(ZFile& file, const ZMessage& record);

@@ -5,6 +5,7 @@
 
 #include "foundation/FolderFileNames.h"
 #include "foundation/FolderWatcher.h"
+#include "zel/app/MessageFormat.h"
 #include "zel/app/ZMessage.h"
 #include "zel/kernel/OS.h"
 #include "zel/storage/ZDirectory.h"
@@ -17,6 +18,19 @@ namespace {
 
 // Attributes larger than this are not read into a notice.
 constexpr off_t_z kMaxAttrSize = 1 << 20;
+
+// A message attribute travels two levels down in a notice ('AttrData' inside the notice),
+// and one whose bytes are no whole message would make the notice's 'AttrData' unreadable,
+// taking every other attribute with it.
+bool FitsInANotice(const AttrValue& value)
+{
+    if (value.type != Z_MESSAGE_TYPE)
+        return true;
+    const uint8* bytes = value.data.data();
+    uint32 what;
+    return value.data.size() >= MessageFormat::kHeaderSize && MessageFormat::MessageSize(bytes) == value.data.size() &&
+           MessageFormat::Read(bytes, value.data.size(), ZMessage::kMaxNesting - 2, &what, nullptr) == Z_OK;
+}
 // Times a new name is chosen again when another writer took it first.
 constexpr int32 kNameAttempts = 16;
 // Record files may hold secrets (passwords): they are the user's alone.
@@ -119,22 +133,21 @@ status_t FolderWatcher::ReadAttributes(const char* name, ZMessage& out)
 {
     ZString path;
     status_t status = PathFor(name, &path);
+    return status == Z_OK ? ReadFileAttributes(path.String(), out) : status;
+}
+
+status_t FolderWatcher::ReadFileAttributes(const char* path, ZMessage& out)
+{
+    ZNode node(path);
+    status_t status = node.InitCheck();
     if (status != Z_OK)
         return status;
-    ZNode node(path.String());
-    status = node.InitCheck();
-    if (status != Z_OK)
-        return status;
-    char attrName[Z_ATTR_NAME_LENGTH];
-    std::vector<char> value;
-    while (node.GetNextAttrName(attrName) == Z_OK) {
-        attr_info info;
-        if (node.GetAttrInfo(attrName, &info) != Z_OK || info.size < 0 || info.size > kMaxAttrSize)
-            break;
-        value.resize(size_t(info.size));
-        if (node.ReadAttr(attrName, info.type, 0, value.data(), value.size()) != ssize_t(info.size))
-            break;
-        out.AddData(attrName, info.type, value.data(), ssize_t(info.size), false);
+    std::vector<NamedAttrValue> attributes;
+    node.ReadAllAttrs(&attributes);
+    for (const auto& [attrName, value] : attributes) {
+        if (value.data.size() > size_t(kMaxAttrSize) || !FitsInANotice(value))
+            continue;
+        out.AddData(attrName.c_str(), value.type, value.data.data(), ssize_t(value.data.size()), false);
     }
     return Z_OK;
 }

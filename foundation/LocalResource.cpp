@@ -38,8 +38,10 @@ ZString DirectoryURL(const ZEntry& directory)
 {
     ZPath path;
     directory.GetPath(&path);
+    ZString escaped(path.Path());
+    EscapeFilePath(escaped);
     ZString url("file:");
-    url << path.Path();
+    url << escaped;
     if (!url.EndsWith("/"))
         url << "/";
     return url;

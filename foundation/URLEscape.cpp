@@ -9,31 +9,45 @@ namespace {
 
 constexpr char kHexDigits[] = "0123456789ABCDEF";
 
-bool NeedsEscape(uint8 byte)
+// In a file name the URL delimiters are plain characters: a '#' would start a fragment,
+// a '?' a query and a ';' parameters.
+constexpr char kPathDelimiters[] = "#?;";
+
+bool NeedsEscape(uint8 byte, bool delimitersToo)
 {
-    return byte < 0x21 || byte == '%' || byte >= 0x7F;
+    return byte < 0x21 || byte == '%' || byte >= 0x7F || (delimitersToo && strchr(kPathDelimiters, byte));
+}
+
+void Escape(ZString& text, bool delimitersToo)
+{
+    const char* bytes = text.String();
+    int32 length = text.Length();
+    int32 i = 0;
+    while (i < length && !NeedsEscape(uint8(bytes[i]), delimitersToo))
+        ++i;
+    if (i == length)
+        return;
+    ZString escaped(bytes, i);
+    for (; i < length; ++i) {
+        uint8 byte = uint8(bytes[i]);
+        if (NeedsEscape(byte, delimitersToo))
+            escaped << '%' << kHexDigits[byte >> 4] << kHexDigits[byte & 0xF];
+        else
+            escaped << char(byte);
+    }
+    text.Adopt(escaped);
 }
 
 }  // namespace
 
 void EscapeURL(ZString& url)
 {
-    const char* text = url.String();
-    int32 length = url.Length();
-    int32 i = 0;
-    while (i < length && !NeedsEscape(uint8(text[i])))
-        ++i;
-    if (i == length)
-        return;
-    ZString escaped(text, i);
-    for (; i < length; ++i) {
-        uint8 byte = uint8(text[i]);
-        if (NeedsEscape(byte))
-            escaped << '%' << kHexDigits[byte >> 4] << kHexDigits[byte & 0xF];
-        else
-            escaped << char(byte);
-    }
-    url.Adopt(escaped);
+    Escape(url, false);
+}
+
+void EscapeFilePath(ZString& path)
+{
+    Escape(path, true);
 }
 
 int Nybble(char c)
@@ -71,9 +85,10 @@ status_t FileRefToURL(const ZEntry& entry, ZString& url)
     status_t status = entry.GetPath(&path);
     if (status != Z_OK)
         return status;
+    ZString escaped(path.Path());
+    EscapeFilePath(escaped);
     url = "file://";
-    url << path.Path();
-    EscapeURL(url);
+    url << escaped;
     return Z_OK;
 }
 

@@ -10,6 +10,10 @@ class ZEntry;
 // upper-case hexadecimal digits. An escape already present is escaped again.
 void EscapeURL(ZString& url);
 
+// EscapeURL, and '#', '?' and ';' too: for a file path about to become a URL's path, where
+// those characters are part of a name.
+void EscapeFilePath(ZString& path);
+
 // The value of one hexadecimal digit of either case; -1 for any other character.
 int Nybble(char c);
 
@@ -18,7 +22,7 @@ int Nybble(char c);
 // since no text can hold that byte.
 void CleanName(const char* url, ZString& out);
 
-// "file://" followed by the entry's absolute path, escaped.
+// "file://" followed by the entry's absolute path, escaped by EscapeFilePath.
 status_t FileRefToURL(const ZEntry& entry, ZString& url);
 
 // Whether text may stand in a protocol line (a request line, a header, an FTP command): it

@@ -1,36 +1,69 @@
 #include <set>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "app/DefaultPrefs.h"
+#include "app/MenuTables.h"
 #include "app/Strings.h"
 
 namespace {
 
-template <typename Row>
-int CountRows(const Row* rows)
+int32 Int32Default(const char* name)
 {
-    int count = 0;
-    while (rows[count].name != nullptr)
-        ++count;
-    return count;
+    for (const DefaultInt32Pref* row = GetDefaultInt32Prefs(); row->name != nullptr; ++row) {
+        if (std::string(row->name) == name)
+            return row->value;
+    }
+    ADD_FAILURE() << "no default for " << name;
+    return -1;
 }
 
-int CountFontRows(const DefaultFontPref* rows)
+std::vector<std::string> Titles(const MenuItem* rows)
 {
-    int count = 0;
-    while (rows[count].group != nullptr)
-        ++count;
-    return count;
+    std::vector<std::string> titles;
+    for (; !rows->IsEnd(); ++rows)
+        titles.push_back(rows->title);
+    return titles;
 }
 
-TEST(DefaultPrefs, EveryTableEndsAtItsNullName)
+// What a new user finds chosen in the preferences window: each default is one of the
+// choices the window offers, and the one meant.
+TEST(DefaultPrefs, EveryDefaultChoiceIsOfferedInThePreferencesWindow)
 {
-    EXPECT_EQ(CountRows(GetDefaultBoolPrefs()), 19);
-    EXPECT_EQ(CountRows(GetDefaultInt32Prefs()), 15);
-    EXPECT_EQ(CountRows(GetDefaultStringPrefs()), 7);
-    EXPECT_EQ(CountFontRows(GetDefaultFontPrefs()), 6);
+    struct Case {
+        const char* name;
+        const MenuItem* (*choices)();
+        const char* chosen;
+    };
+    const Case cases[] = {
+        {"CacheOption", GetPrefCacheOptions, "Once per session"},
+        {"NewWindowOption", GetPrefNewWindowOptions, "Clone current window"},
+        {"CookieOption", GetPrefCookieOptions, "Accept"},
+        {"FormSubmitOption", GetPrefFormSubmitOptions, "Always"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> titles = Titles(c.choices());
+        int32 value = Int32Default(c.name);
+        ASSERT_TRUE(value >= 0 && size_t(value) < titles.size()) << c.name << " " << value;
+        EXPECT_EQ(titles[size_t(value)], c.chosen) << c.name;
+    }
+
+    // Every font group is an encoding of the window's list, and its sizes are sizes it lists.
+    std::set<std::string> encodings;
+    for (std::string title : Titles(GetPrefEncodings())) {
+        std::erase(title, ' ');
+        encodings.insert(title);
+    }
+    std::set<std::string> sizes;
+    for (const char* const* size = GetPrefFontSizes(); *size != nullptr; ++size)
+        sizes.insert(*size);
+    for (const DefaultFontPref* row = GetDefaultFontPrefs(); row->group != nullptr; ++row) {
+        EXPECT_EQ(encodings.count(row->group), 1u) << row->group;
+        for (int32 size : {row->proportionalSize, row->proportionalMinSize, row->fixedSize, row->fixedMinSize})
+            EXPECT_EQ(sizes.count(std::to_string(size)), 1u) << row->group << " " << size;
+    }
 }
 
 TEST(DefaultPrefs, KeysAreDistinctAcrossAllTables)
@@ -50,7 +83,6 @@ TEST(DefaultPrefs, KeysAreDistinctAcrossAllTables)
         for (const char* suffix : {"ProFace", "ProSize", "ProMinSize", "FixFace", "FixSize", "FixMinSize"})
             add(std::string(row->group) + suffix);
     }
-    EXPECT_EQ(keys.size(), 19u + 15u + 7u + 1u + 6u * 6u);
 }
 
 TEST(DefaultPrefs, StringDefaultsPointAtTheProgramTexts)

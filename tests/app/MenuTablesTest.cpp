@@ -10,56 +10,66 @@
 
 namespace {
 
-int CountRows(const MenuItem* rows)
-{
-    int count = 0;
-    while (!rows[count].IsEnd())
-        ++count;
-    return count;
-}
-
 struct MenuCase {
     const char* name;
     const MenuItem* (*get)();
-    int rows;       // before the end row
-    int separators;
 };
 
 const MenuCase kMenus[] = {
-    {"File", GetFileMenuItems, 13, 4},
-    {"Edit", GetEditMenuItems, 11, 3},
-    {"Go", GetGoMenuItems, 5, 1},
-    {"Bookmarks", GetBookmarksMenuItems, 3, 1},
-    {"View", GetOptionsMenuItems, 6, 2},
-    {"Encodings", GetEncodingsMenuItems, 13, 0},
-    {"TextFile", GetTextFileMenuItems, 9, 3},
-    {"TextEdit", GetTextEditMenuItems, 9, 2},
-    {"DownloadFile", GetDownloadFileMenuItems, 3, 1},
-    {"GenericPopup", GetGenericPopupMenu, 4, 1},
-    {"ImagePopup", GetImagePopupMenu, 2, 0},
-    {"ImageLinkPopup", GetImageLinkPopupMenu, 9, 2},
-    {"LinkPopup", GetLinkPopupMenu, 6, 1},
-    {"FrameRows", GetFramePopupMenuItems, 5, 1},
-    {"ImageFilter", GetAdFilterImageSubmenuItems, 3, 0},
-    {"FrameFilter", GetAdFilterFrameSubmenuItems, 2, 0},
-    {"PrefEncodings", GetPrefEncodings, 6, 0},
-    {"PrefCacheOptions", GetPrefCacheOptions, 4, 0},
-    {"PrefNewWindowOptions", GetPrefNewWindowOptions, 3, 0},
-    {"PrefFormSubmitOptions", GetPrefFormSubmitOptions, 3, 0},
-    {"PrefCookieOptions", GetPrefCookieOptions, 3, 0},
+    {"File", GetFileMenuItems},
+    {"Edit", GetEditMenuItems},
+    {"Go", GetGoMenuItems},
+    {"Bookmarks", GetBookmarksMenuItems},
+    {"View", GetOptionsMenuItems},
+    {"Encodings", GetEncodingsMenuItems},
+    {"TextFile", GetTextFileMenuItems},
+    {"TextEdit", GetTextEditMenuItems},
+    {"DownloadFile", GetDownloadFileMenuItems},
+    {"GenericPopup", GetGenericPopupMenu},
+    {"ImagePopup", GetImagePopupMenu},
+    {"ImageLinkPopup", GetImageLinkPopupMenu},
+    {"LinkPopup", GetLinkPopupMenu},
+    {"FrameRows", GetFramePopupMenuItems},
+    {"ImageFilter", GetAdFilterImageSubmenuItems},
+    {"FrameFilter", GetAdFilterFrameSubmenuItems},
+    {"PrefEncodings", GetPrefEncodings},
+    {"PrefCacheOptions", GetPrefCacheOptions},
+    {"PrefNewWindowOptions", GetPrefNewWindowOptions},
+    {"PrefFormSubmitOptions", GetPrefFormSubmitOptions},
+    {"PrefCookieOptions", GetPrefCookieOptions},
 };
 
-TEST(MenuTables, EveryTableEndsAtItsEmptyTitle)
+// One key combination does one thing in a window: the menus of the browser window share
+// one set of shortcuts, and so do the menus of the text window.
+TEST(MenuTables, NoTwoCommandsOfAWindowShareAShortcut)
+{
+    const std::vector<std::vector<const MenuItem* (*)()>> windows = {
+        {GetFileMenuItems, GetEditMenuItems, GetGoMenuItems, GetBookmarksMenuItems, GetOptionsMenuItems},
+        {GetTextFileMenuItems, GetTextEditMenuItems},
+    };
+    for (const auto& menus : windows) {
+        std::set<std::pair<char, uint32>> keys;
+        for (auto get : menus) {
+            for (const MenuItem* row = get(); !row->IsEnd(); ++row) {
+                if (row->shortcut != 0) {
+                    EXPECT_TRUE(keys.insert({row->shortcut, row->modifiers}).second) << row->title;
+                }
+            }
+        }
+        EXPECT_FALSE(keys.empty());
+    }
+}
+
+// A menu never opens on a line, nor shows two lines in a row. The frame rows are added
+// below another pop-up menu's, so they open with the line between the two.
+TEST(MenuTables, SeparatorsOnlyStandBetweenCommands)
 {
     for (const MenuCase& menu : kMenus) {
         SCOPED_TRACE(menu.name);
         const MenuItem* rows = menu.get();
-        ASSERT_EQ(CountRows(rows), menu.rows);
-        EXPECT_STREQ(rows[menu.rows].title, "");
-        int separators = 0;
-        for (int i = 0; i < menu.rows; ++i)
-            separators += rows[i].IsSeparator() ? 1 : 0;
-        EXPECT_EQ(separators, menu.separators);
+        EXPECT_EQ(rows[0].IsSeparator(), menu.get == GetFramePopupMenuItems);
+        for (const MenuItem* row = rows; !row->IsEnd(); ++row)
+            EXPECT_FALSE(row->IsSeparator() && row[1].IsSeparator()) << "after " << (row - rows);
     }
 }
 

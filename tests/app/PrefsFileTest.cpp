@@ -1,6 +1,9 @@
 #include <sys/stat.h>
+#include <sys/xattr.h>
 
+#include <cinttypes>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <limits>
 #include <set>
@@ -12,6 +15,7 @@
 #include "tests/app/PrefsTestSupport.h"
 #include "zel/storage/AttrBackend.h"
 #include "zel/storage/NodeAttributes.h"
+#include "zel/storage/SidecarAttrStore.h"
 
 namespace {
 
@@ -60,6 +64,30 @@ INSTANTIATE_TEST_SUITE_P(BothAttributeStores, PrefsFileTest,
                          [](const testing::TestParamInfo<AttrStoreMode>& info) {
                              return info.param == AttrStoreMode::Automatic ? "Automatic" : "SidecarOnly";
                          });
+
+class SidecarPrefsFileTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        set_attr_store_mode(AttrStoreMode::SidecarOnly);
+        mHome.MakeKiravoFolder();
+        SidecarAttrStore::SetDamageReporter([](const char*, size_t) {});
+    }
+    void TearDown() override { SidecarAttrStore::SetDamageReporter(nullptr); }
+
+    std::string Path() const { return mHome.SettingsFile(); }
+    std::string RecordFolder() const { return mHome.SettingsFolder() + "/zel/attributes"; }
+    std::string RecordOf(const std::string& file) const
+    {
+        struct stat st;
+        EXPECT_EQ(stat(file.c_str(), &st), 0);
+        char name[64];
+        snprintf(name, sizeof(name), "%" PRIx64 "-%" PRIx64, uint64(st.st_dev), uint64(st.st_ino));
+        return RecordFolder() + "/" + name;
+    }
+
+    PrefsHome mHome;
+};
 
 struct AttrCase {
     const char* label;
@@ -234,6 +262,64 @@ TEST_P(PrefsFileTest, SettingsReachedThroughALinkKeepTheLink)
     ASSERT_EQ(ReadPrefsFile(target.c_str(), &fields), Z_OK);
     EXPECT_EQ(fields.GetInt32("MaxConnections", 0), 3);
     EXPECT_EQ(AttrNameSet(target).count("Stranger"), 1u);
+}
+
+// A damaged settings record (here cut inside its last attribute) keeps every value that can
+// still be read, and the store keeps saving.
+TEST_F(SidecarPrefsFileTest, ADamagedRecordKeepsWhatCanStillBeRead)
+{
+    ZMessage saved = SampleFields();
+    saved.ReplaceBool("ShowImages", false);
+    saved.ReplaceInt32("MaxConnections", 9);
+    ASSERT_EQ(WritePrefsFile(Path().c_str(), saved), Z_OK);
+    const std::string record = RecordOf(Path());
+    fs::resize_file(record, fs::file_size(record) - 2);
+
+    ZMessage fields = SampleFields();
+    ASSERT_EQ(ReadPrefsFile(Path().c_str(), &fields), Z_OK);
+    EXPECT_FALSE(fields.GetBool("ShowImages", true));
+    EXPECT_EQ(fields.GetInt32("MaxConnections", 0), 9);
+    EXPECT_TRUE(fs::exists(record + ".damaged"));
+
+    fields.ReplaceString("DefaultURL", "file:///after.html");
+    ASSERT_EQ(WritePrefsFile(Path().c_str(), fields), Z_OK);
+    ZMessage again = SampleFields();
+    ASSERT_EQ(ReadPrefsFile(Path().c_str(), &again), Z_OK);
+    EXPECT_EQ(Flat(again), Flat(fields));
+}
+
+TEST_F(SidecarPrefsFileTest, EverySaveLeavesOneRecord)
+{
+    for (int32 save = 0; save < 4; save++) {
+        ZMessage fields = SampleFields();
+        fields.ReplaceInt32("MaxConnections", save);
+        ASSERT_EQ(WritePrefsFile(Path().c_str(), fields), Z_OK);
+    }
+    EXPECT_EQ(std::distance(fs::directory_iterator(RecordFolder()), fs::directory_iterator()), 1);
+}
+
+// Values other programs put on the settings file, however short, come through a save
+// unchanged (user attributes shorter than a type code have none).
+TEST(PrefsFileForeignTest, ForeignExtendedAttributesAreCopiedByteForByte)
+{
+    PrefsHome home;
+    home.MakeKiravoFolder();
+    const std::string path = home.SettingsFile();
+    ASSERT_TRUE(WriteTestFile(path, ""));
+    const std::vector<std::string> values = {"", "a", "ab", "abc", "abcd", std::string("\0\1\2\3\4", 5)};
+    for (size_t i = 0; i < values.size(); i++) {
+        const std::string name = "user.foreign" + std::to_string(i);
+        if (setxattr(path.c_str(), name.c_str(), values[i].data(), values[i].size(), 0) != 0)
+            GTEST_SKIP() << "no user extended attributes here";
+    }
+    ASSERT_EQ(WritePrefsFile(path.c_str(), SampleFields()), Z_OK);
+    for (size_t i = 0; i < values.size(); i++) {
+        const std::string name = "user.foreign" + std::to_string(i);
+        char buffer[16];
+        const ssize_t size = getxattr(path.c_str(), name.c_str(), buffer, sizeof(buffer));
+        ASSERT_GE(size, 0) << name;
+        EXPECT_EQ(std::string(buffer, size_t(size)), values[i]) << name;
+    }
 }
 
 }  // namespace

@@ -15,7 +15,7 @@ std::string Contents(const CBucket& bucket)
     return std::string(bucket.GetData() ? bucket.GetData() : "", size_t(bucket.GetCount()));
 }
 
-TEST(CBucketTest, GrowsByWholeSteps)
+TEST(CBucketTest, GrowsByWholeStepsAndAtLeastDoubles)
 {
     struct Case {
         const char* name;
@@ -31,7 +31,9 @@ TEST(CBucketTest, GrowsByWholeSteps)
         {"several steps at once", 100, {250}, 300, 250},
         {"fits without growing", 100, {30, 70}, 100, 100},
         {"a step below 1 is the default", -5, {1}, 16384, 1},
-        {"steps of one byte", 1, {3, 2}, 5, 5},
+        {"steps of one byte, doubled", 1, {3, 2}, 6, 5},
+        {"whole steps beyond double", 100, {100, 250}, 400, 350},
+        {"double beyond whole steps", 100, {300, 1}, 600, 301},
     };
     std::vector<char> source(40000, 'x');
     for (const Case& c : cases) {
@@ -41,6 +43,23 @@ TEST(CBucketTest, GrowsByWholeSteps)
         EXPECT_EQ(bucket.GetCapacity(), c.capacity) << c.name;
         EXPECT_EQ(bucket.GetCount(), c.count) << c.name;
     }
+}
+
+// One long word arriving a piece at a time: every growth copies the block, so growing by a
+// fixed step would copy it again and again.
+TEST(CBucketTest, LongRunOfSmallAppendsGrowsOnlyLogarithmicallyOften)
+{
+    CBucket bucket;
+    std::vector<char> piece(1024, 'w');
+    int growths = 0;
+    for (int i = 0; i < 8 * 1024; i++) {
+        int32 before = bucket.GetCapacity();
+        ASSERT_TRUE(bucket.AddData(piece.data(), long(piece.size())));
+        growths += bucket.GetCapacity() != before;
+    }
+    EXPECT_EQ(bucket.GetCount(), 8 * 1024 * 1024);
+    EXPECT_LE(growths, 10);
+    EXPECT_LE(bucket.GetCapacity(), 2 * bucket.GetCount());
 }
 
 TEST(CBucketTest, KeepsTheBytesInOrderAcrossGrowth)

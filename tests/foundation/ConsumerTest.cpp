@@ -16,6 +16,7 @@
 #include "foundation/UResourceImp.h"
 #include "tests/foundation/ResourceTestSupport.h"
 #include "tests/support/VirtualClock.h"
+#include "tests/support/WaitUntil.h"
 
 namespace {
 
@@ -76,16 +77,14 @@ public:
             mRecorder->Messenger()->SendMessage(message, static_cast<ZHandler*>(nullptr), Z_INFINITE_TIMEOUT);
             return;
         }
-        if (message->what == kResourceChanged && mWaitForFullQueue.exchange(false)) {
-            for (int i = 0; i < 5000 && CountQueuedMessages() < kQueueSize; i++)
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
+        if (message->what == kResourceChanged && mQueueFilled.load() && !mQueueWaited.exchange(true))
+            mQueueFilled.load()->store(WaitUntil([&] { return CountQueuedMessages() >= kQueueSize; }));
         Consumer::MessageReceived(message);
     }
 
     // The next notice is handled only once the queue is full, so that the pass it asks for
-    // cannot be posted.
-    void HandleNextNoticeWhenQueueIsFull() { mWaitForFullQueue = true; }
+    // cannot be posted. *filled tells whether the queue did fill.
+    void HandleNextNoticeWhenQueueIsFull(std::atomic<bool>* filled) { mQueueFilled = filled; }
 
     void HoldFirstWrite()
     {
@@ -115,7 +114,8 @@ private:
     std::deque<int32> mScript;
     std::vector<std::string> mOffered;
     bool mHoldFirstWrite = false;
-    std::atomic<bool> mWaitForFullQueue{false};
+    std::atomic<std::atomic<bool>*> mQueueFilled{nullptr};
+    std::atomic<bool> mQueueWaited{false};
     NoticeRecorder* mRecorder;
 };
 
@@ -432,7 +432,8 @@ TEST_F(ConsumerTest, APassThatCannotBePostedIsAskedForAgain)
     UResourceImp* resource = Resource("0123", kStoreOpening);
     ScriptedConsumer* consumer = Start(resource);
     ASSERT_TRUE(mRecorder->WaitForCode(kConsumerUpdate));
-    consumer->HandleNextNoticeWhenQueueIsFull();
+    std::atomic<bool> filled{false};
+    consumer->HandleNextNoticeWhenQueueIsFull(&filled);
     std::future<void> flood = std::async(std::launch::async, [&] {
         for (int i = 0; i < 250; i++)
             resource->NotifyListeners(kResourceChanged);
@@ -441,6 +442,7 @@ TEST_F(ConsumerTest, APassThatCannotBePostedIsAskedForAgain)
     resource->Flush(kStoreComplete);
     ASSERT_TRUE(mRecorder->WaitForCode(kConsumerFinished));
     EXPECT_EQ(kStoreComplete, Updates().back().status);
+    EXPECT_TRUE(filled.load()) << "the queue never filled, so no pass was refused";
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "foundation/FolderFileNames.h"
 #include "tests/foundation/FolderWatcherTestSupport.h"
 #include "zel/storage/FindDirectory.h"
+#include "zel/storage/NodeAttributes.h"
 #include "zel/storage/ZDirectory.h"
 #include "zel/storage/ZPath.h"
 
@@ -196,6 +197,39 @@ TEST_F(FolderFilesTest, ReadAttributesKeepsTheFileOrderAndSurvivesOddValues)
     EXPECT_EQ(mStore->ReadAttributes("absent", missing), Z_ENTRY_NOT_FOUND);
     for (const char* outside : {"../marker", "/etc/passwd", "a//b"})
         EXPECT_EQ(mStore->ReadAttributes(outside, missing), Z_BAD_VALUE) << outside;
+}
+
+// On either attribute store, a value too large for a notice or a message attribute that is
+// no message is left out alone; the attributes around it still reach the item.
+TEST_F(FolderFilesTest, ABadAttributeIsLeftOutAlone)
+{
+    for (AttrStoreMode mode : {AttrStoreMode::Automatic, AttrStoreMode::SidecarOnly}) {
+        set_attr_store_mode(mode);
+        std::string name = mode == AttrStoreMode::Automatic ? "xattrs" : "sidecar";
+        {
+            ZFile file(Path("records/" + name).c_str(), Z_READ_WRITE | Z_CREATE_FILE);
+            ASSERT_EQ(file.InitCheck(), Z_OK);
+            std::vector<char> huge((1 << 20) + 1, 'h');
+            ASSERT_EQ(file.WriteAttr("before", Z_STRING_TYPE, 0, "b", 2), 2);
+            ASSERT_EQ(file.WriteAttr("huge", Z_RAW_TYPE, 0, huge.data(), huge.size()), ssize_t(huge.size()));
+            ASSERT_EQ(file.WriteAttr("broken", Z_MESSAGE_TYPE, 0, "no message", 10), 10);
+            ASSERT_EQ(file.WriteAttr("after", Z_INT32_TYPE, 0, "\7\0\0\0", 4), 4);
+        }
+        ZMessage read;
+        ASSERT_EQ(mStore->ReadAttributes(name.c_str(), read), Z_OK);
+        ZMessage notice('FWfa');
+        ASSERT_EQ(notice.AddMessage(kFolderNoticeAttrData, read), Z_OK);
+        std::vector<char> flat(size_t(notice.FlattenedSize()));
+        ASSERT_EQ(notice.Flatten(flat.data(), ssize_t(flat.size())), Z_OK);
+        ZMessage arrived, attributes;
+        ASSERT_EQ(arrived.Unflatten(flat.data(), ssize_t(flat.size())), Z_OK);
+        ASSERT_EQ(arrived.FindMessage(kFolderNoticeAttrData, &attributes), Z_OK) << name;
+        EXPECT_STREQ(attributes.GetString("before", ""), "b") << name;
+        EXPECT_EQ(attributes.GetInt32("after", 0), 7) << name;
+        EXPECT_FALSE(attributes.HasData("huge", Z_RAW_TYPE)) << name;
+        EXPECT_FALSE(attributes.HasData("broken", Z_MESSAGE_TYPE)) << name;
+    }
+    set_attr_store_mode(AttrStoreMode::Automatic);
 }
 
 TEST_F(FolderFilesTest, RecordsReadBackFieldByField)

@@ -6,10 +6,12 @@
 #include <string>
 
 #include "foundation/LocalResource.h"
+#include "foundation/URLEscape.h"
 #include "foundation/UResource.h"
 #include "foundation/UResourceImp.h"
 #include "tests/foundation/ResourceTestSupport.h"
 #include "tests/support/TempHome.h"
+#include "zel/storage/ZEntry.h"
 #include "zel/storage/ZNode.h"
 #include "zel/storage/ZNodeInfo.h"
 
@@ -103,6 +105,31 @@ TEST_F(ResourceGetTest, ALocalHostNameReadsTheLocalFile)
         Release(resource);
     }
     EXPECT_TRUE(mNetwork.mRequests.empty());
+}
+
+// Names holding what a URL would read as a fragment, a query or parameters open from the URL
+// made of their file; so does a folder of such a name, whose listing keeps an escaped URL.
+TEST_F(ResourceGetTest, FilesWithURLDelimitersInTheirNamesOpenFromTheirFileURL)
+{
+    for (const char* name : {"a#b;c.html", "what?.txt", "#", "x;type=a", "50% off.txt"}) {
+        std::string path = mDir.File(name);
+        ASSERT_TRUE(WriteTestFile(path, name));
+        ZString url;
+        ASSERT_EQ(Z_OK, FileRefToURL(ZEntry(path.c_str()), url));
+        UResourceImp* resource = Get(url.String());
+        ASSERT_NE(nullptr, resource) << url.String() << ": " << mError.String();
+        EXPECT_EQ(name, Bytes(resource));
+        EXPECT_EQ(nullptr, resource->GetFragment()) << name;
+        Release(resource);
+    }
+    std::string folder = mDir.File("f#1;2?");
+    ASSERT_EQ(0, mkdir(folder.c_str(), 0700));
+    ZString url;
+    ASSERT_EQ(Z_OK, FileRefToURL(ZEntry(folder.c_str()), url));
+    UResourceImp* listing = Get(url.String());
+    ASSERT_NE(nullptr, listing) << url.String();
+    EXPECT_EQ("file:" + mDir.Path() + "/f%231%3B2%3F/", std::string(listing->GetURL()));
+    Release(listing);
 }
 
 TEST_F(ResourceGetTest, AnyOtherHostFetchesTheFileOverTheNetwork)

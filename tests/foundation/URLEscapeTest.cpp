@@ -94,6 +94,27 @@ TEST(URLEscapeTest, FileRefToURLEscapesTheAbsolutePath)
     EXPECT_TRUE(url.EndsWith("/my%20page%25.html"));
 }
 
+TEST(URLEscapeTest, FilePathsEscapeTheURLDelimitersThatNamesMayHold)
+{
+    const EscapeCase cases[] = {
+        {"/d/a#b;c.html", "/d/a%23b%3Bc.html"},
+        {"/d/what?.html", "/d/what%3F.html"},
+        {"/d/50% off#1", "/d/50%25%20off%231"},
+        {"/d/plain-name_(1)!.html", "/d/plain-name_(1)!.html"},
+    };
+    for (const EscapeCase& c : cases) {
+        ZString path(c.input);
+        EscapeFilePath(path);
+        EXPECT_STREQ(path.String(), c.escaped);
+        ZString cleaned;
+        CleanName(path.String(), cleaned);
+        EXPECT_STREQ(cleaned.String(), c.input);
+        ZString url(c.input);
+        EscapeURL(url);
+        EXPECT_EQ(url.FindFirst("%23"), -1) << "a whole URL keeps its fragment: " << c.input;
+    }
+}
+
 TEST(URLEscapeTest, FileRefToURLOfAnUnsetEntryFails)
 {
     ZEntry entry;

@@ -27,7 +27,8 @@ public:
     bool IsVirtual() const override { return false; }
 };
 
-ZRealClock sRealClock;
+// Never destroyed: threads that are still running while the process exits may ask the time.
+ZRealClock& sRealClock = *new ZRealClock;
 std::atomic<ZClock*> sClock{&sRealClock};
 
 // Waits registered while a virtual clock is installed, so that advancing it can wake them.

@@ -3,6 +3,7 @@
 // builds offsets and partial reads on top.
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "zel/support/Errors.h"
@@ -11,7 +12,12 @@
 struct AttrValue {
     type_code type = 0;
     std::vector<uint8> data;
+    // A value another program stored too short to hold a type code: it reads as raw data
+    // and a copy of it is written back as it was, without a type code.
+    bool untyped = false;
 };
+
+using NamedAttrValue = std::pair<std::string, AttrValue>;
 
 // The largest attribute value either back end keeps.
 constexpr size_t kMaxAttrValueSize = 16 * 1024 * 1024;

@@ -39,8 +39,15 @@ status_t RenameWithoutFlag(const std::string& from, const std::string& to)
 status_t Rename(const std::string& from, const std::string& to, ZClobber clobber)
 {
     if (clobber == ZClobber::Yes) {
+        // A node replaced by the rename loses its name; its attributes kept apart go with it
+        // unless another name still holds it.
+        struct stat source, replaced;
+        bool replaces = lstat(to.c_str(), &replaced) == 0 && lstat(from.c_str(), &source) == 0 &&
+                        (source.st_dev != replaced.st_dev || source.st_ino != replaced.st_ino);
         if (rename(from.c_str(), to.c_str()) != 0)
             return ZStatusFromErrno(errno);
+        if (replaces && (S_ISDIR(replaced.st_mode) || replaced.st_nlink <= 1))
+            ForgetRemovedNode(replaced);
         return Z_OK;
     }
     if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)

@@ -80,3 +80,29 @@ status_t NodeAttributes::List(std::vector<std::string>* names)
     }
     return Z_OK;
 }
+
+status_t NodeAttributes::ReadAll(std::vector<NamedAttrValue>* attributes)
+{
+    if (SidecarOnly())
+        return mSidecar.ReadAll(attributes);
+    std::vector<std::string> names;
+    status_t status = mXattrs.List(&names);
+    if (status != Z_OK)
+        return status;
+    for (std::string& name : names) {
+        AttrValue value;
+        if (mXattrs.Read(name.c_str(), &value) == Z_OK)
+            attributes->emplace_back(std::move(name), std::move(value));
+    }
+    size_t extended = attributes->size();
+    std::vector<NamedAttrValue> apart;
+    if (mSidecar.ReadAll(&apart) != Z_OK)
+        return Z_OK;
+    for (NamedAttrValue& attribute : apart) {
+        auto end = attributes->begin() + ptrdiff_t(extended);
+        if (std::find_if(attributes->begin(), end, [&](const NamedAttrValue& a) { return a.first == attribute.first; }) ==
+            end)
+            attributes->push_back(std::move(attribute));
+    }
+    return Z_OK;
+}

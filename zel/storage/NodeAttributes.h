@@ -23,6 +23,9 @@ public:
     status_t Write(const char* name, const AttrValue& value);
     status_t Remove(const char* name);
     status_t List(std::vector<std::string>* names);
+    // Every attribute with its value, in List's order, each store read once: for walks over
+    // many attributes. One that cannot be read is left out.
+    status_t ReadAll(std::vector<NamedAttrValue>* attributes);
 
 private:
     XattrBackend mXattrs;

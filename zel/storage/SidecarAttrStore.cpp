@@ -6,7 +6,9 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <cstddef>
 #include <cinttypes>
 #include <mutex>
 
@@ -55,6 +57,66 @@ status_t ReadWhole(const std::string& path, std::vector<uint8>* bytes)
     return status;
 }
 
+void ReportToStandardError(const char* asidePath, size_t keptCount)
+{
+    fprintf(stderr, "Damaged attribute record set aside as %s; %zu attributes kept.\n", asidePath, keptCount);
+}
+
+std::atomic<SidecarAttrStore::DamageReporter> sReporter{ReportToStandardError};
+std::atomic<bool> sUseBirthTimes{true};
+
+// A name for a damaged record beside any set aside before it, which are kept.
+std::string AsidePath(const std::string& path)
+{
+    std::string aside = path + ".damaged";
+    struct stat st;
+    for (int n = 2; lstat(aside.c_str(), &st) == 0; n++)
+        aside = path + ".damaged-" + std::to_string(n);
+    return aside;
+}
+
+status_t WriteRecord(const std::string& path, const SidecarRecord& record)
+{
+    if (record.attributes.empty())
+        return unlink(path.c_str()) != 0 && errno != ENOENT ? ZStatusFromErrno(errno) : Z_OK;
+    ZStagedFile staged;
+    status_t status = staged.SetTo(path.c_str(), 0600);
+    std::vector<uint8> bytes = record.Encode();
+    if (status == Z_OK)
+        status = staged.WriteAll(bytes.data(), bytes.size());
+    if (status == Z_OK)
+        status = staged.Commit(ZClobber::Yes);
+    return status;
+}
+
+// A stand-in for the birth time where the file system keeps none: a digest of the node's
+// file handle, which holds its number and, where the file system has them, its generation.
+bool HandleStamp(int fd, int64* seconds, uint32* nanoseconds)
+{
+    constexpr int kHandleFid = 0x200;  // AT_HANDLE_FID: any file system can give one
+    union {
+        file_handle handle;
+        char space[sizeof(file_handle) + MAX_HANDLE_SZ];
+    } buffer;
+    int mountId;
+    for (int flags : {AT_EMPTY_PATH, AT_EMPTY_PATH | kHandleFid}) {
+        buffer.handle.handle_bytes = MAX_HANDLE_SZ;
+        if (name_to_handle_at(fd, "", &buffer.handle, &mountId, flags) != 0)
+            continue;
+        uint64 digest = 14695981039346656037ULL;  // FNV-1a
+        auto mix = [&](uint8 byte) { digest = (digest ^ byte) * 1099511628211ULL; };
+        for (int shift = 0; shift < 32; shift += 8)
+            mix(uint8(uint32(buffer.handle.handle_type) >> shift));
+        const uint8* bytes = reinterpret_cast<const uint8*>(buffer.space) + offsetof(file_handle, f_handle);
+        for (unsigned i = 0; i < buffer.handle.handle_bytes && i < MAX_HANDLE_SZ; i++)
+            mix(bytes[i]);
+        *seconds = int64(digest | 1);
+        *nanoseconds = kHandleStamp;
+        return true;
+    }
+    return false;
+}
+
 bool SameBirth(const SidecarRecord& record, int64 seconds, uint32 nanoseconds)
 {
     bool known = seconds != 0 || nanoseconds != 0;
@@ -70,9 +132,11 @@ status_t SidecarAttrStore::Identify(Identity* identity) const
     if (statx(mFd, "", AT_EMPTY_PATH, STATX_INO | STATX_BTIME, &sx) != 0)
         return ZStatusFromErrno(errno);
     identity->node = node_ref(int64(makedev(sx.stx_dev_major, sx.stx_dev_minor)), int64(sx.stx_ino));
-    if (sx.stx_mask & STATX_BTIME) {
+    if ((sx.stx_mask & STATX_BTIME) && sUseBirthTimes.load()) {
         identity->birthSeconds = sx.stx_btime.tv_sec;
         identity->birthNanoseconds = sx.stx_btime.tv_nsec;
+    } else {
+        HandleStamp(mFd, &identity->birthSeconds, &identity->birthNanoseconds);
     }
     return Z_OK;
 }
@@ -96,6 +160,11 @@ status_t SidecarAttrStore::Load(const Identity& identity, SidecarRecord* record)
     status = ReadWhole(path, &bytes);
     if (status == Z_OK)
         status = SidecarRecord::Decode(bytes.data(), bytes.size(), record);
+    if (status == Z_BAD_DATA) {
+        *record = SidecarRecord::Salvage(bytes.data(), bytes.size());
+        SetAside(path, record);
+        status = Z_OK;
+    }
     if (status == Z_ENTRY_NOT_FOUND || (status == Z_OK && !SameBirth(*record, identity.birthSeconds,
                                                                       identity.birthNanoseconds))) {
         *record = SidecarRecord();
@@ -106,40 +175,25 @@ status_t SidecarAttrStore::Load(const Identity& identity, SidecarRecord* record)
     return status;
 }
 
-status_t SidecarAttrStore::LoadForChange(const Identity& identity, SidecarRecord* record) const
+// Moves a damaged record out of the way, keeping it for whoever wants to look, and puts what
+// could be read of it in its place, so that it is met and reported only once.
+void SidecarAttrStore::SetAside(const std::string& path, const SidecarRecord* salvaged)
 {
-    status_t status = Load(identity, record);
-    if (status != Z_BAD_DATA)
-        return status;
-    std::string path;
-    if (RecordPath(identity.node, &path) == Z_OK)
-        rename(path.c_str(), (path + ".damaged").c_str());
-    *record = SidecarRecord();
-    record->birthSeconds = identity.birthSeconds;
-    record->birthNanoseconds = identity.birthNanoseconds;
-    return Z_OK;
+    std::string aside = AsidePath(path);
+    if (rename(path.c_str(), aside.c_str()) != 0)
+        return;
+    WriteRecord(path, *salvaged);
+    sReporter.load()(aside.c_str(), salvaged->attributes.size());
 }
 
 status_t SidecarAttrStore::Save(const Identity& identity, const SidecarRecord& record) const
 {
     std::string path;
     status_t status = RecordPath(identity.node, &path, ZCreateFolder::Yes);
+    if (status == Z_OK)
+        status = WriteRecord(path, record);
     if (status != Z_OK)
         return status;
-    if (record.attributes.empty()) {
-        if (unlink(path.c_str()) != 0 && errno != ENOENT)
-            return ZStatusFromErrno(errno);
-    } else {
-        ZStagedFile staged;
-        status = staged.SetTo(path.c_str(), 0600);
-        std::vector<uint8> bytes = record.Encode();
-        if (status == Z_OK)
-            status = staged.WriteAll(bytes.data(), bytes.size());
-        if (status == Z_OK)
-            status = staged.Commit(ZClobber::Yes);
-        if (status != Z_OK)
-            return status;
-    }
     struct stat st;
     if (fstat(mFd, &st) == 0)
         fchmod(mFd, st.st_mode & 07777);
@@ -152,12 +206,17 @@ status_t SidecarAttrStore::LoadCurrent(Identity* identity, SidecarRecord* record
     return status == Z_OK ? Load(*identity, record) : status;
 }
 
-status_t SidecarAttrStore::Read(const char* name, AttrValue* value)
+status_t SidecarAttrStore::ReadRecord(SidecarRecord* record) const
 {
     std::lock_guard<std::recursive_mutex> hold(sRecordLock);
     Identity identity;
+    return LoadCurrent(&identity, record);
+}
+
+status_t SidecarAttrStore::Read(const char* name, AttrValue* value)
+{
     SidecarRecord record;
-    status_t status = LoadCurrent(&identity, &record);
+    status_t status = ReadRecord(&record);
     if (status != Z_OK)
         return status;
     AttrValue* found = record.Find(name);
@@ -178,7 +237,7 @@ status_t SidecarAttrStore::Write(const char* name, const AttrValue& value)
     if (status == Z_OK)
         status = Identify(&identity);
     if (status == Z_OK)
-        status = LoadForChange(identity, &record);
+        status = Load(identity, &record);
     if (status != Z_OK)
         return status;
     if (AttrValue* found = record.Find(name))
@@ -209,14 +268,23 @@ status_t SidecarAttrStore::Remove(const char* name)
 
 status_t SidecarAttrStore::List(std::vector<std::string>* names)
 {
-    std::lock_guard<std::recursive_mutex> hold(sRecordLock);
-    Identity identity;
     SidecarRecord record;
-    status_t status = LoadCurrent(&identity, &record);
+    status_t status = ReadRecord(&record);
     if (status != Z_OK)
         return status;
     for (const auto& attribute : record.attributes)
         names->push_back(attribute.first);
+    return Z_OK;
+}
+
+status_t SidecarAttrStore::ReadAll(std::vector<NamedAttrValue>* attributes)
+{
+    SidecarRecord record;
+    status_t status = ReadRecord(&record);
+    if (status != Z_OK)
+        return status;
+    for (auto& attribute : record.attributes)
+        attributes->push_back(std::move(attribute));
     return Z_OK;
 }
 
@@ -226,4 +294,14 @@ void SidecarAttrStore::ForgetNode(const node_ref& node)
     std::string path;
     if (RecordPath(node, &path) == Z_OK)
         unlink(path.c_str());
+}
+
+void SidecarAttrStore::SetDamageReporter(DamageReporter reporter)
+{
+    sReporter.store(reporter ? reporter : ReportToStandardError);
+}
+
+void SidecarAttrStore::SetBirthTimesUsed(bool used)
+{
+    sUseBirthTimes.store(used);
 }

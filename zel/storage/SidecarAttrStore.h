@@ -7,8 +7,11 @@
 //
 // Writing needs write permission on the node, as extended attributes do. After a change the
 // node's status is touched (its mode set to itself), so that node monitors see an attribute
-// change as they would for an extended attribute. A damaged record reads as Z_BAD_DATA; the
-// next write sets it aside (as "<name>.damaged") and starts a new one.
+// change as they would for an extended attribute. A damaged record is set aside where it is
+// first met (renamed "<name>.damaged", or "<name>.damaged-N" beside earlier ones) and
+// reported once; the attributes that could still be read take its place.
+
+#include <string>
 
 #include "zel/storage/AttrBackend.h"
 #include "zel/storage/EntryRef.h"
@@ -24,9 +27,18 @@ public:
     status_t Write(const char* name, const AttrValue& value) override;
     status_t Remove(const char* name) override;
     status_t List(std::vector<std::string>* names) override;
+    // Appends every attribute with its value, reading the record once.
+    status_t ReadAll(std::vector<NamedAttrValue>* attributes);
 
     // Drops the record of a node whose last name was removed.
     static void ForgetNode(const node_ref& node);
+
+    // Told once of each damaged record set aside: where it now lies and how many attributes
+    // were kept. The default writes one line to the standard error; null restores it.
+    using DamageReporter = void (*)(const char* asidePath, size_t keptCount);
+    static void SetDamageReporter(DamageReporter reporter);
+    // For tests: behave as on a file system that reports no birth times.
+    static void SetBirthTimesUsed(bool used);
 
 private:
     struct Identity {
@@ -38,10 +50,12 @@ private:
     status_t Identify(Identity* identity) const;
     status_t CheckWritable() const;
     status_t Load(const Identity& identity, SidecarRecord* record) const;
-    status_t LoadForChange(const Identity& identity, SidecarRecord* record) const;
     // Identifies the node and loads its record, for reading.
     status_t LoadCurrent(Identity* identity, SidecarRecord* record) const;
+    // The current record, for reading only.
+    status_t ReadRecord(SidecarRecord* record) const;
     status_t Save(const Identity& identity, const SidecarRecord& record) const;
+    static void SetAside(const std::string& path, const SidecarRecord* salvaged);
 
     int mFd;
 };

@@ -80,29 +80,51 @@ std::vector<uint8> SidecarRecord::Encode() const
     return out;
 }
 
-status_t SidecarRecord::Decode(const uint8* bytes, size_t size, SidecarRecord* record)
+namespace {
+
+// Reads as much of a record as is whole: `result` gets the header's birth time and every
+// attribute up to the first damaged one. True only for a whole, well-formed record.
+bool DecodeInto(const uint8* bytes, size_t size, SidecarRecord* result)
 {
     if (!bytes || size < 4 || memcmp(bytes, kMagic, 4) != 0 || size > kMaxSidecarRecordSize)
-        return Z_BAD_DATA;
+        return false;
     Reader reader(bytes + 4, size - 4);
     uint64 version, seconds, nanoseconds, count;
     if (!reader.Get(&version, 4) || version != kVersion || !reader.Get(&seconds, 8) ||
         !reader.Get(&nanoseconds, 4) || !reader.Get(&count, 4))
-        return Z_BAD_DATA;
-    SidecarRecord result;
-    result.birthSeconds = int64(seconds);
-    result.birthNanoseconds = uint32(nanoseconds);
+        return false;
+    result->birthSeconds = int64(seconds);
+    result->birthNanoseconds = uint32(nanoseconds);
     std::unordered_set<std::string> seen;
+    bool whole = true;
     for (uint64 i = 0; i < count; i++) {
         std::pair<std::string, AttrValue> attribute;
-        if (!DecodeAttribute(reader, &attribute) || !seen.insert(attribute.first).second)
-            return Z_BAD_DATA;
-        result.attributes.push_back(std::move(attribute));
+        if (!DecodeAttribute(reader, &attribute))
+            return false;
+        if (!seen.insert(attribute.first).second)
+            whole = false;
+        else
+            result->attributes.push_back(std::move(attribute));
     }
-    if (!reader.AtEnd())
+    return whole && reader.AtEnd();
+}
+
+}  // namespace
+
+status_t SidecarRecord::Decode(const uint8* bytes, size_t size, SidecarRecord* record)
+{
+    SidecarRecord result;
+    if (!DecodeInto(bytes, size, &result))
         return Z_BAD_DATA;
     *record = std::move(result);
     return Z_OK;
+}
+
+SidecarRecord SidecarRecord::Salvage(const uint8* bytes, size_t size)
+{
+    SidecarRecord result;
+    DecodeInto(bytes, size, &result);
+    return result;
 }
 
 AttrValue* SidecarRecord::Find(const std::string& name)

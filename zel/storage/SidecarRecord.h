@@ -9,6 +9,8 @@
 //     uint16 name length, the name's bytes (no NUL), uint32 type code, uint32 size, data
 //
 // The birth time tells a record from one left by an earlier node whose number was reused.
+// Where the file system reports no birth time, the birth fields hold a digest of the node's
+// file handle instead (nanoseconds kHandleStamp), which changes with a reused number too.
 
 #include <string>
 #include <utility>
@@ -24,9 +26,15 @@ struct SidecarRecord {
     std::vector<uint8> Encode() const;
     // Z_BAD_DATA for anything but a whole, well-formed record; `record` is then unchanged.
     static status_t Decode(const uint8* bytes, size_t size, SidecarRecord* record);
+    // What can still be read of a damaged record: its birth time and the attributes before
+    // the damage (a repeated name keeps its first value). Nothing when the header is damaged.
+    static SidecarRecord Salvage(const uint8* bytes, size_t size);
 
     AttrValue* Find(const std::string& name);
 };
+
+// The nanoseconds of a birth time that is really a file-handle digest; no birth time has it.
+constexpr uint32 kHandleStamp = 0xFFFFFFFF;
 
 // Records larger than this are refused as damaged.
 constexpr size_t kMaxSidecarRecordSize = 64 * 1024 * 1024;

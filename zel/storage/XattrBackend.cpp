@@ -62,8 +62,10 @@ status_t XattrBackend::Read(const char* name, AttrValue* value)
     if (bytes.size() < kTypeSize) {
         value->type = Z_RAW_TYPE;
         value->data = std::move(bytes);
+        value->untyped = true;
         return Z_OK;
     }
+    value->untyped = false;
     value->type = (type_code(bytes[0]) << 24) | (type_code(bytes[1]) << 16) | (type_code(bytes[2]) << 8) |
                   type_code(bytes[3]);
     value->data.assign(bytes.begin() + kTypeSize, bytes.end());
@@ -72,6 +74,11 @@ status_t XattrBackend::Read(const char* name, AttrValue* value)
 
 status_t XattrBackend::Write(const char* name, const AttrValue& value)
 {
+    if (value.untyped && value.data.size() < kTypeSize) {
+        if (fsetxattr(mFd, FullName(name).c_str(), value.data.data(), value.data.size(), 0) == 0)
+            return Z_OK;
+        return IsRefusal(errno) ? Z_UNSUPPORTED : ZStatusFromErrno(errno);
+    }
     std::vector<uint8> bytes(kTypeSize + value.data.size());
     bytes[0] = uint8(value.type >> 24);
     bytes[1] = uint8(value.type >> 16);

@@ -231,6 +231,34 @@ status_t ZNode::RemoveAttr(const char* name)
     return NodeAttributes(mFd).Remove(name);
 }
 
+status_t ZNode::CopyAttrTo(const char* name, ZNode* target) const
+{
+    if (mStatus != Z_OK)
+        return mStatus;
+    if (!target || target->mStatus != Z_OK)
+        return target ? target->mStatus : Z_BAD_VALUE;
+    if (status_t status = CheckAttrName(name); status != Z_OK)
+        return status;
+    AttrValue value;
+    status_t status = NodeAttributes(mFd).Read(name, &value);
+    return status == Z_OK ? NodeAttributes(target->mFd).Write(name, value) : status;
+}
+
+status_t ZNode::ReadAllAttrs(std::vector<NamedAttrValue>* attributes) const
+{
+    if (mStatus != Z_OK)
+        return mStatus;
+    if (!attributes)
+        return Z_BAD_VALUE;
+    std::vector<NamedAttrValue> all;
+    status_t status = NodeAttributes(mFd).ReadAll(&all);
+    for (NamedAttrValue& attribute : all) {
+        if (attribute.first.size() < size_t(Z_ATTR_NAME_LENGTH))
+            attributes->push_back(std::move(attribute));
+    }
+    return status;
+}
+
 status_t ZNode::GetAttrInfo(const char* name, attr_info* info) const
 {
     if (mStatus != Z_OK)

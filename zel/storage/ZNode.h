@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "zel/storage/AttrBackend.h"
 #include "zel/storage/StorageDefs.h"
 #include "zel/storage/ZStatable.h"
 
@@ -44,6 +45,13 @@ public:
     ssize_t WriteAttr(const char* name, type_code type, off_t_z offset, const void* buffer, size_t length);
     status_t RemoveAttr(const char* name);
     status_t GetAttrInfo(const char* name, attr_info* info) const;
+    // Gives `target` this node's attribute `name` exactly as it is kept here, so that values
+    // other programs stored come out unchanged.
+    status_t CopyAttrTo(const char* name, ZNode* target) const;
+    // Every attribute with its value at once, in GetNextAttrName's order; far cheaper than
+    // one read per attribute where attributes are kept apart. One that cannot be read is
+    // left out.
+    status_t ReadAllAttrs(std::vector<NamedAttrValue>* attributes) const;
     // Names one attribute per call into `buffer` (Z_ATTR_NAME_LENGTH bytes), then answers
     // Z_ENTRY_NOT_FOUND. The names are those the node had at the first call after
     // construction or RewindAttrs.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/WaitUntil.h"
 #include "tests/zel/app/TestLoopers.h"
 #include "zel/app/ZMessenger.h"
 
@@ -71,8 +72,7 @@ TEST(Messenger, MessagesQueuedAtQuitAreAnsweredAutomatically)
         },
         "sync sender", Z_NORMAL_PRIORITY, &args);
     resume_thread(sender);
-    while (looper->CountQueuedMessages() < 1)
-        snooze(1000);
+    EXPECT_TRUE(WaitUntil([&] { return looper->CountQueuedMessages() >= 1; })) << "'wait' never arrived";
 
     // Quit from another thread while the looper is still busy, so 'wait' is never handled.
     thread_id quitter = spawn_thread(
@@ -82,8 +82,7 @@ TEST(Messenger, MessagesQueuedAtQuitAreAnsweredAutomatically)
         },
         "quitter", Z_NORMAL_PRIORITY, looper);
     resume_thread(quitter);
-    while (looper->PostMessage('prob') != Z_BAD_PORT_ID)
-        snooze(1000);
+    EXPECT_TRUE(WaitUntil([&] { return looper->PostMessage('prob') == Z_BAD_PORT_ID; })) << "the port never closed";
     blocker.Release();
     wait_for_thread(quitter, nullptr);
     wait_for_thread(sender, nullptr);

@@ -1,8 +1,13 @@
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <atomic>
+#include <cstdlib>
 
 #include <gtest/gtest.h>
 
 #include "tests/support/VirtualClock.h"
+#include "tests/support/WaitUntil.h"
 #include "zel/kernel/OS.h"
 
 TEST(RealClock, SystemTimeIsMonotonicAndWallClockIsRecent)
@@ -111,4 +116,31 @@ TEST_F(VirtualTime, WaitForThreadTimesOut)
     release_sem(gate);
     EXPECT_EQ(wait_for_thread(blocked, nullptr), Z_OK);
     delete_sem(gate);
+}
+
+// A thread still asking the time while the process exits (a looper that has not been told to
+// quit yet) must find the clock alive: the process runs its static destructors while such
+// threads go on running. Each run is a child process that exits under a busy reader.
+TEST(RealClock, OutlivesThreadsStillRunningAtExit)
+{
+    for (int run = 0; run < 20; run++) {
+        pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            std::atomic<bool> reading{false};
+            thread_id reader = spawn_thread(
+                [](void* data) -> status_t {
+                    static_cast<std::atomic<bool>*>(data)->store(true);
+                    for (;;)
+                        (void)system_time();
+                },
+                "reader", Z_NORMAL_PRIORITY, &reading);
+            resume_thread(reader);
+            // A reader that never starts ends the child with a failure, not a hang.
+            exit(WaitUntil([&] { return reading.load(); }) ? 0 : 2);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "run " << run << ": status " << status;
+    }
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "tests/support/WaitUntil.h"
 #include "zel/kernel/OS.h"
 
 TEST(Semaphores, CountsAcquiresAndReleases)
@@ -41,8 +42,9 @@ TEST(Semaphores, DeletionWakesWaiters)
                      Z_NORMAL_PRIORITY, &args);
     resume_thread(waiter);
     thread_info info;
-    for (int i = 0; i < 5000 && get_thread_info(waiter, &info) == Z_OK && info.state != Z_THREAD_WAITING; i++)
-        snooze(1000);
+    EXPECT_TRUE(
+        WaitUntil([&] { return get_thread_info(waiter, &info) == Z_OK && info.state == Z_THREAD_WAITING; }))
+        << "the thread never blocked";
     delete_sem(args.sem);
     status_t result = Z_OK;
     ASSERT_EQ(wait_for_thread(waiter, &result), Z_OK);

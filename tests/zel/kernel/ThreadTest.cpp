@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/WaitUntil.h"
 #include "zel/kernel/OS.h"
 
 namespace {
@@ -89,8 +90,8 @@ TEST(Threads, KillInterruptsABlockingWait)
     ASSERT_EQ(resume_thread(id), Z_OK);
     // Wait until the thread really blocks, so the kill lands in the wait, not before it.
     thread_info info;
-    for (int i = 0; i < 5000 && get_thread_info(id, &info) == Z_OK && info.state != Z_THREAD_WAITING; i++)
-        snooze(1000);
+    EXPECT_TRUE(WaitUntil([&] { return get_thread_info(id, &info) == Z_OK && info.state == Z_THREAD_WAITING; }))
+        << "the thread never blocked";
     ASSERT_EQ(kill_thread(id), Z_OK);
     status_t exitValue = 0;
     ASSERT_EQ(wait_for_thread(id, &exitValue), Z_OK);

@@ -3,6 +3,7 @@
 
 #include <cinttypes>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -10,10 +11,12 @@
 
 #include "tests/zel/storage/StorageTestSupport.h"
 #include "zel/storage/FindDirectory.h"
+#include "zel/storage/SidecarAttrStore.h"
 #include "zel/storage/SidecarRecord.h"
 #include "zel/storage/ZEntry.h"
 #include "zel/storage/ZNode.h"
 #include "zel/storage/ZPath.h"
+#include "zel/storage/ZStagedFile.h"
 #include "zel/support/TypeConstants.h"
 
 namespace {
@@ -33,6 +36,17 @@ protected:
         return std::string(settings.Path()) + "/zel/attributes/" + name;
     }
 
+    size_t CountRecords()
+    {
+        std::string folder = RecordPathOf(mDir.Path());
+        folder.resize(folder.rfind('/'));
+        size_t count = 0;
+        std::error_code none;
+        for (const auto& entry : std::filesystem::directory_iterator(folder, none))
+            count += entry.path().filename().string().find('.') == std::string::npos;
+        return count;
+    }
+
     ScopedAttrStoreMode mMode;
 };
 
@@ -49,25 +63,167 @@ TEST_F(SidecarStoreTest, RecordsArePrivateAndGoWithTheirLastAttribute)
     EXPECT_NE(stat(record.c_str(), &st), 0);
 }
 
-TEST_F(SidecarStoreTest, ADamagedRecordIsAnErrorUntilTheNextWrite)
+std::vector<uint8> ReadBytes(const std::string& path)
 {
-    std::string path = MakeFile("file");
-    ZNode node(path.c_str());
-    ASSERT_EQ(node.WriteAttr("a", Z_INT32_TYPE, 0, "1234", 4), 4);
-    std::string record = RecordPathOf(path);
-    ASSERT_TRUE(WriteTestFile(record, "ZATR garbage"));
-    attr_info info;
-    EXPECT_EQ(node.GetAttrInfo("a", &info), Z_BAD_DATA);
-    char name[Z_ATTR_NAME_LENGTH];
-    EXPECT_EQ(node.GetNextAttrName(name), Z_BAD_DATA);
-
-    ASSERT_EQ(node.WriteAttr("b", Z_INT32_TYPE, 0, "5678", 4), 4);
-    EXPECT_EQ(node.GetAttrInfo("b", &info), Z_OK);
-    EXPECT_EQ(node.GetAttrInfo("a", &info), Z_ENTRY_NOT_FOUND);
-    EXPECT_EQ(ReadTestFile(record + ".damaged"), "ZATR garbage");
+    std::string text = ReadTestFile(path);
+    return std::vector<uint8>(text.begin(), text.end());
 }
 
-TEST_F(SidecarStoreTest, ARecordLeftByAnEarlierNodeIsNotInherited)
+void WriteBytes(const std::string& path, const std::vector<uint8>& bytes)
+{
+    ASSERT_TRUE(WriteTestFile(path, std::string(bytes.begin(), bytes.end())));
+}
+
+std::vector<std::string> AttrNames(ZNode& node)
+{
+    std::vector<std::string> names;
+    node.RewindAttrs();
+    char name[Z_ATTR_NAME_LENGTH];
+    while (node.GetNextAttrName(name) == Z_OK)
+        names.push_back(name);
+    return names;
+}
+
+std::vector<std::string> gReports;
+
+class DamagedRecordTest : public SidecarStoreTest {
+protected:
+    void SetUp() override
+    {
+        gReports.clear();
+        SidecarAttrStore::SetDamageReporter([](const char* aside, size_t kept) {
+            gReports.push_back(std::string(aside) + " " + std::to_string(kept));
+        });
+    }
+    void TearDown() override { SidecarAttrStore::SetDamageReporter(nullptr); }
+
+    // A file with attributes a, b and c, and the bytes of their record.
+    std::string MakeFileWithRecord(std::vector<uint8>* bytes)
+    {
+        std::string path = MakeFile("file");
+        ZNode node(path.c_str());
+        for (const char* name : {"a", "b", "c"})
+            EXPECT_EQ(node.WriteAttr(name, Z_INT32_TYPE, 0, "1234", 4), 4);
+        *bytes = ReadBytes(RecordPathOf(path));
+        return path;
+    }
+};
+
+// Each attribute in the record takes 2 + 1 + 4 + 4 + 4 = 15 bytes after a 24-byte header.
+TEST_F(DamagedRecordTest, TheReadableAttributesAreKeptAndTheRecordSetAsideOnce)
+{
+    struct Damage {
+        const char* what;
+        void (*apply)(std::vector<uint8>* bytes);
+        std::vector<std::string> kept;
+    };
+    const Damage damages[] = {
+        {"cut inside the last attribute", [](std::vector<uint8>* b) { b->resize(b->size() - 3); }, {"a", "b"}},
+        {"a broken second name", [](std::vector<uint8>* b) { (*b)[24 + 15] = 0xff; }, {"a"}},
+        {"bytes after the last attribute", [](std::vector<uint8>* b) { b->push_back(7); }, {"a", "b", "c"}},
+        {"a damaged header", [](std::vector<uint8>* b) { (*b)[4] = 9; }, {}},
+        {"no record at all", [](std::vector<uint8>* b) { b->assign({'Z', 'A'}); }, {}},
+    };
+    for (const Damage& damage : damages) {
+        SCOPED_TRACE(damage.what);
+        std::vector<uint8> bytes;
+        std::string path = MakeFileWithRecord(&bytes);
+        std::string record = RecordPathOf(path);
+        damage.apply(&bytes);
+        WriteBytes(record, bytes);
+        gReports.clear();
+
+        ZNode node(path.c_str());
+        EXPECT_EQ(AttrNames(node), damage.kept);
+        attr_info info;
+        for (const std::string& name : damage.kept)
+            EXPECT_EQ(node.GetAttrInfo(name.c_str(), &info), Z_OK) << name;
+        EXPECT_EQ(AttrNames(node), damage.kept) << "read again";
+        ASSERT_EQ(gReports, (std::vector<std::string>{record + ".damaged " + std::to_string(damage.kept.size())}));
+        EXPECT_EQ(ReadBytes(record + ".damaged"), bytes) << "set aside whole";
+
+        // The store writes again, over what was kept.
+        ASSERT_EQ(node.WriteAttr("d", Z_INT32_TYPE, 0, "5678", 4), 4);
+        std::vector<std::string> now = damage.kept;
+        now.push_back("d");
+        EXPECT_EQ(AttrNames(node), now);
+        EXPECT_EQ(gReports.size(), 1u);
+        for (const std::string& name : now)
+            ASSERT_EQ(node.RemoveAttr(name.c_str()), Z_OK);
+        unlink((record + ".damaged").c_str());
+        ASSERT_EQ(unlink(path.c_str()), 0);
+    }
+}
+
+TEST_F(DamagedRecordTest, RecordsSetAsideEarlierAreKept)
+{
+    std::vector<uint8> bytes;
+    std::string path = MakeFileWithRecord(&bytes);
+    std::string record = RecordPathOf(path);
+    for (const char* damage : {"ZATR first", "ZATR second"}) {
+        ASSERT_TRUE(WriteTestFile(record, damage));
+        ZNode node(path.c_str());
+        attr_info info;
+        EXPECT_EQ(node.GetAttrInfo("a", &info), Z_ENTRY_NOT_FOUND);
+    }
+    EXPECT_EQ(ReadTestFile(record + ".damaged"), "ZATR first");
+    EXPECT_EQ(ReadTestFile(record + ".damaged-2"), "ZATR second");
+    EXPECT_EQ(gReports.size(), 2u);
+}
+
+// Saving a file by renaming a staged copy over it ends the old node, and its record with it.
+TEST_F(SidecarStoreTest, ReplacingAFileDropsTheReplacedNodesRecord)
+{
+    std::string path = MakeFile("file");
+    size_t before = CountRecords();
+    for (int save = 0; save < 3; save++) {
+        ZStagedFile staged;
+        ASSERT_EQ(staged.SetTo(path.c_str()), Z_OK);
+        ASSERT_EQ(staged.File()->WriteAttr("save", Z_INT32_TYPE, 0, &save, 4), 4);
+        ASSERT_EQ(staged.Commit(ZClobber::Yes), Z_OK);
+        EXPECT_EQ(CountRecords(), before + 1) << "save " << save;
+    }
+    int32 last = -1;
+    EXPECT_EQ(ZNode(path.c_str()).ReadAttr("save", Z_INT32_TYPE, 0, &last, 4), 4);
+    EXPECT_EQ(last, 2);
+
+    // A node that keeps another name keeps its record.
+    std::string other = MakeFile("other");
+    ASSERT_EQ(ZNode(other.c_str()).WriteAttr("kept", Z_INT32_TYPE, 0, "1234", 4), 4);
+    ASSERT_EQ(link(other.c_str(), Path("second name").c_str()), 0);
+    std::string otherRecord = RecordPathOf(other);
+    ZStagedFile staged;
+    ASSERT_EQ(staged.SetTo(other.c_str()), Z_OK);
+    ASSERT_EQ(staged.Commit(ZClobber::Yes), Z_OK);
+    struct stat st;
+    EXPECT_EQ(stat(otherRecord.c_str(), &st), 0);
+}
+
+// Every record is stamped with its node's birth time or, where the file system keeps none,
+// with a digest of the node's file handle.
+class RecordGuardTest : public SidecarStoreTest, public testing::WithParamInterface<bool> {
+protected:
+    void SetUp() override { SidecarAttrStore::SetBirthTimesUsed(GetParam()); }
+    void TearDown() override { SidecarAttrStore::SetBirthTimesUsed(true); }
+};
+
+INSTANTIATE_TEST_SUITE_P(Stamps, RecordGuardTest, testing::Bool(), [](const testing::TestParamInfo<bool>& info) {
+    return info.param ? "BirthTime" : "NoBirthTime";
+});
+
+TEST_P(RecordGuardTest, TheNodesOwnRecordFollowsItThroughRenamesAndWrites)
+{
+    std::string path = MakeFile("file");
+    ASSERT_EQ(ZNode(path.c_str()).WriteAttr("kept", Z_INT32_TYPE, 0, "1234", 4), 4);
+    std::string moved = Path("moved");
+    ASSERT_EQ(rename(path.c_str(), moved.c_str()), 0);
+    ASSERT_TRUE(WriteTestFile(moved, "new contents"));
+    ASSERT_EQ(chmod(moved.c_str(), 0640), 0);
+    attr_info info;
+    EXPECT_EQ(ZNode(moved.c_str()).GetAttrInfo("kept", &info), Z_OK);
+}
+
+TEST_P(RecordGuardTest, ARecordLeftByAnEarlierNodeIsNotInherited)
 {
     std::string path = MakeFile("file");
     struct stat before;

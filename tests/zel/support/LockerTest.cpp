@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/VirtualClock.h"
+#include "tests/support/WaitUntil.h"
 #include "zel/kernel/OS.h"
 #include "zel/support/ZLocker.h"
 
@@ -60,8 +61,7 @@ TEST(Locker, OtherThreadGetsItOnlyAfterTheLastUnlock)
     ASSERT_TRUE(locker.Lock());
     Contender contender{&locker, Z_INFINITE_TIMEOUT};
     thread_id thread = StartContender(&contender);
-    while (locker.CountLockRequests() < 2)
-        snooze(500);
+    EXPECT_TRUE(WaitUntil([&] { return locker.CountLockRequests() >= 2; })) << "the other thread never asked";
     locker.Unlock();
     EXPECT_EQ(contender.result.load(), Z_ERROR) << "still held once";
     locker.Unlock();
