@@ -81,3 +81,19 @@ bool IsProtocolLineSafe(const char* text)
 {
     return !text || strpbrk(text, "\r\n") == nullptr;
 }
+
+std::string WithoutPassword(const std::string& url)
+{
+    size_t scheme = url.find("://");
+    if (scheme == std::string::npos)
+        return url;
+    size_t hostStart = scheme + 3;
+    size_t hostEnd = url.find_first_of("/?#", hostStart);
+    size_t at = url.rfind('@', hostEnd == std::string::npos ? std::string::npos : hostEnd);
+    if (at == std::string::npos || at < hostStart)
+        return url;
+    size_t colon = url.find(':', hostStart);
+    if (colon == std::string::npos || colon > at)
+        return url;
+    return url.substr(0, colon) + url.substr(at);
+}
