@@ -6,7 +6,9 @@
 #include "app/Strings.h"
 #include "foundation/HostNameResolver.h"
 #include "foundation/ResourceServices.h"
+#include "net/ConnectionManager.h"
 #include "net/DNSLooper.h"
+#include "net/FTP.h"
 #include "net/HTTP.h"
 #include "net/NetServices.h"
 #include "net/NetworkResources.h"
@@ -123,6 +125,8 @@ void StartNetwork()
     resources.unknownURLTypeText = kErrorUnknownURLType;
     InstallResourceServices(resources);
     HostNameResolver::Install(sResolver);
+    ConnectionManager::SetFTPFactory(FTP::Make);
+    FTP::SetAnonymousLogOn(kAnonymousUserName, kAnonymousPassword);
     Protocol::Init();
 }
 

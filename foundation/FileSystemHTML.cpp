@@ -82,18 +82,7 @@ std::string EscapeHTML(const std::string& text)
 
 std::string EscapeLinkName(const std::string& name)
 {
-    static const char kHex[] = "0123456789ABCDEF";
-    std::string out;
-    for (unsigned char c : name) {
-        if (isalnum(c) || strchr("-._~", c)) {
-            out += char(c);
-        } else {
-            out += '%';
-            out += kHex[c >> 4];
-            out += kHex[c & 15];
-        }
-    }
-    return out;
+    return EscapeAllBut(name, "-._~");
 }
 
 FileSystemHTML::FileSystemHTML(UResourceImp* resource, const ListingLabels& labels)

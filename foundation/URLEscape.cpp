@@ -1,5 +1,6 @@
 #include "foundation/URLEscape.h"
 
+#include <cctype>
 #include <cstring>
 
 #include "zel/storage/ZEntry.h"
@@ -96,4 +97,19 @@ std::string WithoutPassword(const std::string& url)
     if (colon == std::string::npos || colon > at)
         return url;
     return url.substr(0, colon) + url.substr(at);
+}
+
+std::string EscapeAllBut(const std::string& text, const char* keep)
+{
+    std::string out;
+    for (unsigned char c : text) {
+        if (isalnum(c) || (c && strchr(keep, c))) {
+            out += char(c);
+        } else {
+            out += '%';
+            out += kHexDigits[c >> 4];
+            out += kHexDigits[c & 15];
+        }
+    }
+    return out;
 }

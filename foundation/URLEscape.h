@@ -31,3 +31,7 @@ bool IsProtocolLineSafe(const char* text);
 // `url` without the password of its user information (ftp://user:secret@host/ gives
 // ftp://user@host/), for texts that are shown or stored.
 std::string WithoutPassword(const std::string& url);
+
+// `text` with every byte but ASCII letters, digits and the characters of `keep` replaced by
+// '%' and two upper-case hexadecimal digits.
+std::string EscapeAllBut(const std::string& text, const char* keep);

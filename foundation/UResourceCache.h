@@ -70,8 +70,9 @@ public:
     void Add(UResourceImp* resource) override;
     bool Delete(UResourceImp* resource) override;
     // A dead or not-in-use entry goes now; one in use when its last reference goes.
-    void Purge(const char* url);
-    void ChangeURL(UResourceImp* resource, const char* url);
+    void Purge(const char* url) override;
+    // Takes the cache lock: call it without holding the resource's lock.
+    void ChangeURL(UResourceImp* resource, const char* url) override;
     bool HasBeenVisited(const char* url);
     void CacheOnDisk(UResourceImp* resource) override;
     // The counted size follows the cache files written and deleted; bytes that resources

@@ -43,6 +43,7 @@ NetResult ConnectionInfo::Connect(const ZString& host, int32 port, Protocol* pro
     if (socket < 0)
         return socket;
     mSocket = socket;
+    mPeerAddress = address;
     // A connection that a former user closed serves its next user on a new socket.
     mClosed = false;
     TrafficDump::Established(this, DumpSide::Plain, host.String(), port);

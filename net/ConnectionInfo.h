@@ -41,6 +41,9 @@ public:
     void UnlockSocket();
 
     const ZString& Host() const { return mHost; }
+    // The IPv4 address (host byte order) the socket was last connected to, 0 before that:
+    // FTP opens its data connections to the same peer.
+    uint32 PeerAddress() const { return mPeerAddress.load(); }
     int32 Port() const { return mPort; }
     bool IsSecure() const { return mSecure; }
     bool Reuse() const { return mReuse.load(); }
@@ -61,6 +64,7 @@ private:
     ZString mHost;
     int32 mPort;
     std::atomic<bool> mReuse{false};
+    std::atomic<uint32> mPeerAddress{0};
     bool mSecure;
     ZLocker mSocketLock{"socket lock"};
 };

@@ -13,6 +13,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "app/ListingSetup.h"
 #include "app/NetworkSetup.h"
 #include "app/Preferences.h"
 #include "foundation/UResource.h"
@@ -135,6 +136,7 @@ int main(int argc, char** argv)
         return 1;
     }
     StartNetwork();
+    InstallListingPages();
     InitPrefs();
     int status = Fetch(argv[first], argv[first + 1]);
     fflush(stdout);
