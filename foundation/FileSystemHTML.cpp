@@ -2,7 +2,6 @@
 
 #include <cstdarg>
 #include <cstdio>
-#include <cctype>
 #include <cstring>
 #include <initializer_list>
 

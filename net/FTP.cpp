@@ -1,6 +1,5 @@
 #include "net/FTP.h"
 
-#include <cctype>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -223,7 +222,7 @@ NetResult FTP::LogOn()
 {
     NetResult greeting = Response();
     if (greeting != 220)
-        return greeting < 0 ? greeting : kNetNoConnection;
+        return greeting == kNetAborted ? greeting : kNetNoConnection;
     const char* host = mParser.HostName();
     PasswordStore* store = PasswordStore::Installed();
     ZString user;
