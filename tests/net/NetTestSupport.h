@@ -68,27 +68,14 @@ struct RecordedRequest {
     std::string bytes;
 };
 
-class ScriptedServer {
+// A Python peer from tests/servers that prints its port as its first line; it ends with
+// SIGTERM.
+class PythonPeer {
 public:
-    // One script per accepted connection, in order; the last serves any further ones.
-    explicit ScriptedServer(const std::vector<std::string>& scripts)
-    {
-        std::string list = "[";
-        for (size_t i = 0; i < scripts.size(); i++)
-            list += (i ? ", " : "") + scripts[i];
-        list += "]";
-        WriteTestFile(mDir.File("script.json"), list);
-        Launch();
-    }
-    ~ScriptedServer() { Stop(); }
+    PythonPeer(const std::string& script, const std::vector<std::string>& arguments) { Launch(script, arguments); }
+    ~PythonPeer() { Stop(); }
 
     int Port() const { return mPort; }
-    std::string URL(const std::string& path = "/") const
-    {
-        return "http://127.0.0.1:" + std::to_string(mPort) + path;
-    }
-
-    // Ends the server and reads what it recorded.
     void Stop()
     {
         if (mPid <= 0)
@@ -97,6 +84,67 @@ public:
         waitpid(mPid, nullptr, 0);
         mPid = -1;
         close(mInput);
+    }
+
+private:
+    void Launch(const std::string& script, const std::vector<std::string>& arguments)
+    {
+        int out[2], in[2];
+        ASSERT_EQ(0, pipe(out));
+        ASSERT_EQ(0, pipe(in));
+        std::vector<std::string> words = {"python3", "../servers/" + script};
+        words.insert(words.end(), arguments.begin(), arguments.end());
+        std::vector<char*> argv;
+        for (std::string& word : words)
+            argv.push_back(word.data());
+        argv.push_back(nullptr);
+        mPid = fork();
+        if (mPid == 0) {
+            dup2(out[1], 1);
+            dup2(in[0], 0);
+            close(out[0]);
+            close(in[1]);
+            execvp("python3", argv.data());
+            _exit(127);
+        }
+        close(out[1]);
+        close(in[0]);
+        mInput = in[1];
+        char line[32] = {};
+        size_t used = 0;
+        while (used < sizeof(line) - 1 && read(out[0], line + used, 1) == 1 && line[used] != '\n')
+            used++;
+        close(out[0]);
+        mPort = atoi(line);
+        ASSERT_GT(mPort, 0) << script << " did not start";
+    }
+
+    pid_t mPid = -1;
+    int mInput = -1;
+    int mPort = 0;
+};
+
+class ScriptedServer {
+public:
+    // One script per accepted connection, in order; the last serves any further ones.
+    explicit ScriptedServer(const std::vector<std::string>& scripts)
+        : mDir(), mPeer("scripted_http.py", {WriteScripts(mDir, scripts), mDir.File("record.jsonl")})
+    {
+    }
+
+    int Port() const { return mPeer.Port(); }
+    std::string URL(const std::string& path = "/") const
+    {
+        return "http://127.0.0.1:" + std::to_string(Port()) + path;
+    }
+
+    // Ends the server and reads what it recorded.
+    void Stop()
+    {
+        if (mStopped)
+            return;
+        mStopped = true;
+        mPeer.Stop();
         Parse(ReadTestFile(mDir.File("record.jsonl")));
     }
     const std::vector<RecordedRequest>& Requests()
@@ -111,31 +159,13 @@ public:
     }
 
 private:
-    void Launch()
+    static std::string WriteScripts(const TempDir& dir, const std::vector<std::string>& scripts)
     {
-        int out[2], in[2];
-        ASSERT_EQ(0, pipe(out));
-        ASSERT_EQ(0, pipe(in));
-        std::string script = mDir.File("script.json"), record = mDir.File("record.jsonl");
-        mPid = fork();
-        if (mPid == 0) {
-            dup2(out[1], 1);
-            dup2(in[0], 0);
-            close(out[0]);
-            close(in[1]);
-            execlp("python3", "python3", "../servers/scripted_http.py", script.c_str(), record.c_str(), nullptr);
-            _exit(127);
-        }
-        close(out[1]);
-        close(in[0]);
-        mInput = in[1];
-        char line[32] = {};
-        size_t used = 0;
-        while (used < sizeof(line) - 1 && read(out[0], line + used, 1) == 1 && line[used] != '\n')
-            used++;
-        close(out[0]);
-        mPort = atoi(line);
-        ASSERT_GT(mPort, 0) << "the scripted server did not start";
+        std::string list = "[";
+        for (size_t i = 0; i < scripts.size(); i++)
+            list += (i ? ", " : "") + scripts[i];
+        WriteTestFile(dir.File("script.json"), list + "]");
+        return dir.File("script.json");
     }
 
     // Reads the server's JSON lines; their strings hold only the escapes Python writes.
@@ -178,9 +208,8 @@ private:
     }
 
     TempDir mDir;
-    pid_t mPid = -1;
-    int mInput = -1;
-    int mPort = 0;
+    PythonPeer mPeer;
+    bool mStopped = false;
     int mMostOpen = 0;
     std::vector<RecordedRequest> mRequests;
 };
