@@ -33,8 +33,12 @@ int32 Buffer::ReadLine(char* line, int32 max)
     while (copied < pending && copied < limit) {
         uint8 byte = At(position + copied);
         if (byte == '\r' || byte == '\n') {
-            line[copied] = '\0';
             uint32 used = copied + 1;
+            // A CR that ends what has arrived may be the first half of a CR LF split between
+            // packets: the line waits for the next byte.
+            if (byte == '\r' && used == pending)
+                return 1;
+            line[copied] = '\0';
             // CR LF and LF CR are one line end; the partner is taken only once it has arrived.
             if (used < pending) {
                 uint8 next = At(position + used);

@@ -18,7 +18,8 @@ public:
     // Copies one line (at most max - 1 bytes) into `line`, NUL-terminated, and answers 0; a
     // line end is CR, LF, CR LF or LF CR. A line that fills max - 1 bytes without an end is
     // returned as is and the rest follows on the next call. Answers 1, consuming nothing,
-    // while no whole line has arrived.
+    // while no whole line has arrived; a CR that is the last byte to have arrived waits for
+    // the byte after it, so a CR LF split between packets is still one line end.
     virtual int32 ReadLine(char* line, int32 max);
     // The oldest pending bytes, as many as stand together before the storage wraps.
     virtual uint8* GetReadBuffer(uint32* length);

@@ -5,10 +5,17 @@
 #include <memory>
 #include <string>
 
-#include "tests/net/FTPTestSupport.h"
-#include "tests/support/TempHome.h"
+#include "app/ListingSetup.h"
+#include "app/Strings.h"
+#include "foundation/UResource.h"
+#include "tests/net/NetTestSupport.h"
 
 namespace {
+
+std::string FTPURL(int port, const std::string& path)
+{
+    return "ftp://127.0.0.1:" + std::to_string(port) + path;
+}
 
 std::string BinaryBytes(size_t size, const std::string& head)
 {
@@ -23,8 +30,25 @@ std::string BinaryBytes(size_t size, const std::string& head)
 
 const std::string kGif = BinaryBytes(100000, "GIF89a");
 
+// The network as the application starts it, with the folder pages.
+class FTPTest : public NetTest {
+protected:
+    void SetUp() override
+    {
+        NetTest::SetUp();
+        InstallListingPages();
+    }
+    void TearDown() override
+    {
+        NetTest::TearDown();
+        ResourceServices services = GetResourceServices();
+        services.newListingPage = nullptr;
+        InstallResourceServices(services);
+    }
+};
+
 // One pyftpdlib server over a small tree for every test of the suite.
-class FTPServerTest : public testing::Test {
+class FTPServerTest : public FTPTest {
 protected:
     static void SetUpTestSuite()
     {
@@ -36,27 +60,24 @@ protected:
         WriteTestFile(pub + "/my page.html", "<html><body>spaced</body></html>");
         WriteTestFile(pub + "/sub dir/inner.txt", "inner");
         WriteTestFile(pub + "/picture.gif", kGif);
-        WriteTestFile(pub + "/blob", std::string("\x01\x02\x03\x00\x04", 5));
+        WriteTestFile(pub + "/blob", std::string("PK\x03\x04\x00", 5));
         WriteTestFile(pub + "/empty.txt", "");
         symlink("hello.txt", (pub + "/link.txt").c_str());
-        sServer = new PeerProcess("ftp_pyftpdlib_server.py", {sRoot->Path()});
+        sServer = new PythonPeer("ftp_pyftpdlib_server.py", {sRoot->Path()});
     }
     static void TearDownTestSuite()
     {
         delete sServer;
         delete sRoot;
     }
-    void SetUp() override { ASSERT_GT(sServer->Port(), 0) << "pyftpdlib did not start"; }
+    static std::string URL(const std::string& path) { return FTPURL(sServer->Port(), path); }
 
-    static std::string URL(const std::string& path) { return sServer->URL(path); }
-
-    FTPScope mScope;
     static TempDir* sRoot;
-    static PeerProcess* sServer;
+    static PythonPeer* sServer;
 };
 
 TempDir* FTPServerTest::sRoot = nullptr;
-PeerProcess* FTPServerTest::sServer = nullptr;
+PythonPeer* FTPServerTest::sServer = nullptr;
 
 TEST_F(FTPServerTest, FilesArriveWholeWithTheirSniffedType)
 {
@@ -73,23 +94,31 @@ TEST_F(FTPServerTest, FilesArriveWholeWithTheirSniffedType)
         {"/pub/empty.txt", "", "text/plain"},
     };
     for (const Case& c : cases) {
-        Fetched fetched = FetchFTP(URL(c.path));
+        Fetched fetched = Fetch(URL(c.path));
         ASSERT_TRUE(fetched.ended) << c.path;
         EXPECT_EQ(kStoreComplete, fetched.status) << c.path << " " << fetched.result;
         EXPECT_EQ(c.type, fetched.type) << c.path;
-        EXPECT_TRUE(fetched.bytes == c.bytes) << c.path << ": " << fetched.bytes.size() << " bytes";
+        EXPECT_TRUE(fetched.body == c.bytes) << c.path << ": " << fetched.body.size() << " bytes";
     }
 }
 
 TEST_F(FTPServerTest, ATypeNobodyShowsEndsCompleteAndEmptyUnlessDownloaded)
 {
-    Fetched shown = FetchFTP(URL("/pub/blob"));
+    Fetched shown = Fetch(URL("/pub/blob"));
     EXPECT_EQ(kStoreComplete, shown.status);
-    EXPECT_EQ("application/octet-stream", shown.type);
-    EXPECT_EQ("", shown.bytes);
-    Fetched downloaded = FetchFTP(URL("/pub/blob"), true);
-    EXPECT_EQ(kStoreComplete, downloaded.status);
-    EXPECT_EQ(std::string("\x01\x02\x03\x00\x04", 5), downloaded.bytes);
+    EXPECT_EQ("application/zip", shown.type);
+    EXPECT_EQ("", shown.body);
+
+    TempDir out;
+    std::string path = out.File("blob");
+    ASSERT_TRUE(WriteTestFile(path, ""));
+    ZString error;
+    UResourceImp* download = GetUResource(mManager, ZString(URL("/pub/blob").c_str()), error, ForceCache::No,
+                                          path.c_str(), mRecorder->Messenger(), nullptr);
+    ASSERT_NE(nullptr, download);
+    ASSERT_TRUE(mRecorder->WaitForCode(kResourceFlushed, 2));
+    EXPECT_EQ(kStoreComplete, download->GetStatus());
+    EXPECT_EQ(std::string("PK\x03\x04\x00", 5), ReadTestFile(path));
 }
 
 TEST_F(FTPServerTest, FoldersBecomeListingPagesUnderTheirOwnURL)
@@ -104,17 +133,17 @@ TEST_F(FTPServerTest, FoldersBecomeListingPagesUnderTheirOwnURL)
         {"", URL("/")},
     };
     for (const Case& c : cases) {
-        Fetched fetched = FetchFTP(URL(c.path));
+        Fetched fetched = Fetch(URL(c.path));
         ASSERT_TRUE(fetched.ended) << c.path;
         EXPECT_EQ(kStoreComplete, fetched.status) << c.path;
         EXPECT_EQ("text/html", fetched.type) << c.path;
         EXPECT_EQ(c.url, fetched.url) << c.path;
     }
-    Fetched pub = FetchFTP(URL("/pub/"));
+    Fetched pub = Fetch(URL("/pub/"));
     for (const char* row : {"HREF=\"hello.txt\"", "HREF=\"my%20page.html\"", ">my page.html</A>", "HREF=\"sub%20dir/\"",
                             "HREF=\"link.txt\"", ">1 byte</TD>" /* none */})
-        EXPECT_EQ(std::string(row) != ">1 byte</TD>", pub.bytes.find(row) != std::string::npos) << row;
-    EXPECT_NE(std::string::npos, pub.bytes.find(">98K</TD>")) << "the picture's size";
+        EXPECT_EQ(std::string(row) != ">1 byte</TD>", pub.body.find(row) != std::string::npos) << row;
+    EXPECT_NE(std::string::npos, pub.body.find(">98K</TD>")) << "the picture's size";
 }
 
 TEST_F(FTPServerTest, LogOnCases)
@@ -134,25 +163,26 @@ TEST_F(FTPServerTest, LogOnCases)
         {"file://127.0.0.1:" + port + "/pub/hello.txt", true, 0},
     };
     for (const Case& c : cases) {
-        Fetched fetched = FetchFTP(c.url);
+        Fetched fetched = Fetch(c.url);
         ASSERT_TRUE(fetched.ended) << c.url;
         EXPECT_EQ(c.complete, fetched.status == kStoreComplete) << c.url;
         EXPECT_EQ(c.result, fetched.result) << c.url;
         if (c.complete) {
-            EXPECT_EQ("hello ftp\n", fetched.bytes) << c.url;
+            EXPECT_EQ("hello ftp\n", fetched.body) << c.url;
         }
     }
 }
 
 TEST_F(FTPServerTest, AMissingPathFailsWithItsName)
 {
-    Fetched fetched = FetchFTP(URL("/pub/no-such-file"));
+    Fetched fetched = Fetch(URL("/pub/no-such-file"));
     ASSERT_TRUE(fetched.ended);
     EXPECT_EQ(kStoreFailed, fetched.status);
-    Fetched injected = FetchFTP(URL("/pub/x%0D%0ADELE%20hello.txt"));
+    EXPECT_NE(std::string::npos, fetched.error.find("/pub/no-such-file")) << fetched.error;
+    Fetched injected = Fetch(URL("/pub/x%0D%0ADELE%20hello.txt"));
     ASSERT_TRUE(injected.ended);
     EXPECT_EQ(kStoreFailed, injected.status);
-    EXPECT_EQ("hello ftp\n", FetchFTP(URL("/pub/hello.txt")).bytes);
+    EXPECT_EQ("hello ftp\n", Fetch(URL("/pub/hello.txt")).body);
 }
 
 // The fetch tool's line "RESULT TYPE BYTES" and what it wrote.
@@ -197,21 +227,25 @@ TEST_F(FTPServerTest, TheFetchToolTakesFTPAndFileURLs)
     }
 }
 
-// A scripted server: every reply is the test's choice, and the commands are logged.
-class FTPScriptTest : public testing::Test {
+// A scripted server: every reply is the test's choice, and the commands are logged (each
+// before it is answered, so the log holds every command up to the end of the transfer).
+class FTPScriptTest : public FTPTest {
 protected:
     Fetched Run(const std::string& script, const std::string& path)
     {
         WriteTestFile(mDir.File("script.json"), script);
-        PeerProcess server("ftp_script_server.py", {mDir.File("script.json"), mDir.File("log")});
-        EXPECT_GT(server.Port(), 0);
-        Fetched fetched = FetchFTP(server.URL(path));
-        server.WaitForExit();
-        return fetched;
+        PythonPeer server("ftp_script_server.py", {mDir.File("script.json"), mDir.File("log")});
+        return Fetch(FTPURL(server.Port(), path));
     }
-    std::string Log() const { return ReadTestFile(mDir.File("log")); }
+    // The commands without the closing QUIT, which may or may not have arrived yet.
+    std::string Log() const
+    {
+        std::string log = ReadTestFile(mDir.File("log"));
+        if (log.ends_with("QUIT\n"))
+            log.resize(log.size() - 5);
+        return log;
+    }
 
-    FTPScope mScope;
     TempDir mDir;
 };
 
@@ -225,8 +259,8 @@ TEST_F(FTPScriptTest, MultiLineRepliesAndBinaryModeBeforeSize)
         "data": {"RETR": {"before": ["150-opening", "150 now"], "bytes": "12345"}}})",
                           "/f.txt");
     EXPECT_EQ(kStoreComplete, fetched.status);
-    EXPECT_EQ("12345", fetched.bytes);
-    EXPECT_EQ("USER anonymous\nPASS tester@example.com\nTYPE I\nSIZE /f.txt\nPASV\nRETR /f.txt\nQUIT\n", Log());
+    EXPECT_EQ("12345", fetched.body);
+    EXPECT_EQ(std::string("USER anonymous\nPASS ") + kAnonymousPassword + "\nTYPE I\nSIZE /f.txt\nPASV\nRETR /f.txt\n", Log());
 }
 
 TEST_F(FTPScriptTest, SizeRefusedMeansAFolder)
@@ -237,9 +271,9 @@ TEST_F(FTPScriptTest, SizeRefusedMeansAFolder)
     EXPECT_EQ(kStoreComplete, fetched.status);
     EXPECT_EQ("text/html", fetched.type);
     EXPECT_TRUE(fetched.url.ends_with("/dir/")) << fetched.url;
-    EXPECT_NE(std::string::npos, fetched.bytes.find("HREF=\"a%20b.txt\""));
-    EXPECT_NE(std::string::npos, fetched.bytes.find("HREF=\"sub/\""));
-    EXPECT_EQ("USER anonymous\nPASS tester@example.com\nTYPE I\nSIZE /dir\nCWD /dir\nPWD\nPASV\nLIST\nQUIT\n", Log());
+    EXPECT_NE(std::string::npos, fetched.body.find("HREF=\"a%20b.txt\""));
+    EXPECT_NE(std::string::npos, fetched.body.find("HREF=\"sub/\""));
+    EXPECT_EQ(std::string("USER anonymous\nPASS ") + kAnonymousPassword + "\nTYPE I\nSIZE /dir\nCWD /dir\nPWD\nPASV\nLIST\n", Log());
 }
 
 TEST_F(FTPScriptTest, APassiveReplyNamingAnotherHostStillReachesThePeer)
@@ -248,7 +282,7 @@ TEST_F(FTPScriptTest, APassiveReplyNamingAnotherHostStillReachesThePeer)
         "data": {"RETR": {"bytes": "ok"}}})",
                           "/f.txt");
     EXPECT_EQ(kStoreComplete, fetched.status);
-    EXPECT_EQ("ok", fetched.bytes);
+    EXPECT_EQ("ok", fetched.body);
 }
 
 TEST_F(FTPScriptTest, BrokenPassiveRepliesFail)
@@ -270,7 +304,7 @@ TEST_F(FTPScriptTest, ARefusedRetrieveLeavesTheRepliesInStep)
         "data": {"LIST": {"bytes": "-rw-r--r-- 1 o g 3 Jan 01 12:00 inside\r\n"}}})",
                           "/dir");
     EXPECT_EQ(kStoreComplete, fetched.status) << Log();
-    EXPECT_NE(std::string::npos, fetched.bytes.find(">inside</A>"));
+    EXPECT_NE(std::string::npos, fetched.body.find(">inside</A>"));
     EXPECT_NE(std::string::npos, Log().find("RETR /dir\nCWD /dir\nPWD\nPASV\nLIST\n")) << Log();
 }
 
