@@ -89,6 +89,22 @@ std::string TextOf(const char* text)
     return text ? std::string(text) : std::string();
 }
 
+CacheLogEntry LogEntryOf(UResourceImp* resource)
+{
+    CacheLogEntry entry;
+    resource->Lock();
+    entry.cacheName = TextOf(resource->GetCacheName());
+    entry.url = resource->GetURL();
+    entry.contentType = TextOf(resource->GetContentType());
+    resource->Unlock();
+    entry.lastVisited = resource->GetLastVisited();
+    entry.lastModified = resource->GetLastModified();
+    entry.expires = resource->GetExpires();
+    entry.contentLength = resource->GetContentLength();
+    entry.usageCount = resource->GetUsageCount();
+    return entry;
+}
+
 struct ThreadJob {
     UResourceCache* cache;
     void (*run)(UResourceCache* cache, int32 argument);
@@ -121,11 +137,12 @@ UResourceCache::UResourceCache(const CacheNames& names) : mNames(names), mLock("
 
 UResourceCache::~UResourceCache()
 {
-    for (thread_id thread : {mInitThread.load(), mWorkerThread.load()}) {
-        status_t result;
-        if (thread > 0)
-            wait_for_thread(thread, &result);
-    }
+    // The start-up thread may start a cleaner, so it is waited for first.
+    status_t result;
+    if (thread_id thread = mInitThread.load(); thread > 0)
+        wait_for_thread(thread, &result);
+    if (thread_id thread = mWorkerThread.load(); thread > 0)
+        wait_for_thread(thread, &result);
     // Entries still referenced belong to their holders now; the rest go with the table.
     ZAutolock lock(mLock);
     for (int32 i = mImps.Count() - 1; i >= 0; i--) {
@@ -257,17 +274,7 @@ status_t UResourceCache::Close()
         auto* resource = static_cast<UResourceImp*>(mImps.Get(i));
         if (!resource || resource->IsDead())
             continue;
-        CacheLogEntry entry;
-        resource->Lock();
-        entry.cacheName = TextOf(resource->GetCacheName());
-        entry.url = resource->GetURL();
-        entry.contentType = TextOf(resource->GetContentType());
-        resource->Unlock();
-        entry.lastVisited = resource->GetLastVisited();
-        entry.lastModified = resource->GetLastModified();
-        entry.expires = resource->GetExpires();
-        entry.contentLength = resource->GetContentLength();
-        entry.usageCount = resource->GetUsageCount();
+        CacheLogEntry entry = LogEntryOf(resource);
         // A password in a URL never reaches the disk.
         std::string line;
         if (WithoutPassword(entry.url) == entry.url && CacheLog::FormatLine(entry, &line))

@@ -40,11 +40,28 @@ protected:
     }
     void TearDown() override
     {
+        for (UResourceImp* resource : mFetched) {
+            resource->RemoveListener(mRecorder->Messenger());
+            resource->RefCount(-1);
+        }
         NetTest::TearDown();
         ResourceServices services = GetResourceServices();
         services.newListingPage = nullptr;
         InstallResourceServices(services);
     }
+
+    // As the shared fixture's, with the references it leaves (the caller's, the listener's)
+    // dropped at the end of the test.
+    Fetched Fetch(const std::string& url)
+    {
+        Fetched fetched = NetTest::Fetch(url);
+        if (fetched.resource)
+            mFetched.push_back(fetched.resource);
+        return fetched;
+    }
+
+private:
+    std::vector<UResourceImp*> mFetched;
 };
 
 // One pyftpdlib server over a small tree for every test of the suite.
@@ -119,6 +136,8 @@ TEST_F(FTPServerTest, ATypeNobodyShowsEndsCompleteAndEmptyUnlessDownloaded)
     ASSERT_TRUE(mRecorder->WaitForCode(kResourceFlushed, 2));
     EXPECT_EQ(kStoreComplete, download->GetStatus());
     EXPECT_EQ(std::string("PK\x03\x04\x00", 5), ReadTestFile(path));
+    download->RemoveListener(mRecorder->Messenger());
+    download->RefCount(-1);
 }
 
 TEST_F(FTPServerTest, FoldersBecomeListingPagesUnderTheirOwnURL)
