@@ -69,13 +69,13 @@ NetResult HTTP::Redirect(const ZString& location)
     mRedirecting = true;
     mRedirectPosted = true;
     PostRequest(resolved, mAuthorization, mRealm);
-    if (!mResource || !LockResource())
+    if (!mResource)
         return kNetNoConnection;
+    // Without the resource's lock: the cache takes its own lock first, then a resource's.
     if (ResourceCache* cache = GetResourceServices().cache)
         cache->ChangeURL(mResource, resolved.String());
     else
         mResource->SetURL(resolved.String());
-    mResource->Unlock();
     return kNetOK;
 }
 

@@ -40,28 +40,11 @@ protected:
     }
     void TearDown() override
     {
-        for (UResourceImp* resource : mFetched) {
-            resource->RemoveListener(mRecorder->Messenger());
-            resource->RefCount(-1);
-        }
         NetTest::TearDown();
         ResourceServices services = GetResourceServices();
         services.newListingPage = nullptr;
         InstallResourceServices(services);
     }
-
-    // As the shared fixture's, with the references it leaves (the caller's, the listener's)
-    // dropped at the end of the test.
-    Fetched Fetch(const std::string& url)
-    {
-        Fetched fetched = NetTest::Fetch(url);
-        if (fetched.resource)
-            mFetched.push_back(fetched.resource);
-        return fetched;
-    }
-
-private:
-    std::vector<UResourceImp*> mFetched;
 };
 
 // One pyftpdlib server over a small tree for every test of the suite.

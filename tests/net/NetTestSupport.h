@@ -258,6 +258,10 @@ protected:
     }
     void TearDown() override
     {
+        for (UResourceImp* resource : mFetched) {
+            resource->RemoveListener(mRecorder->Messenger());
+            resource->RefCount(-1);
+        }
         mManager->KillAllConnections();
         mManager->Dereference();
         mRecorder->Stop();
@@ -269,7 +273,8 @@ protected:
         SocketIO::SetTimeouts(30'000'000, 60'000'000);
     }
 
-    // Starts a fetch and waits (real time, at most five seconds) for it to end.
+    // Starts a fetch and waits (real time, at most five seconds) for it to end. The references
+    // the fetch leaves (the caller's, the listener's) are dropped at the end of the test.
     Fetched Fetch(const std::string& url, ZString* formData = nullptr)
     {
         size_t flushedBefore = mRecorder->Count(kResourceFlushed);
@@ -289,6 +294,7 @@ protected:
             }
         }
         fetched.resource = resource;
+        mFetched.push_back(resource);
         fetched.status = resource->GetStatus();
         fetched.result = resource->GetNetResult();
         fetched.type = resource->GetContentType() ? resource->GetContentType() : "";
@@ -307,6 +313,9 @@ protected:
 
     ConnectionManager* mManager = nullptr;
     NoticeRecorder* mRecorder = nullptr;
+
+private:
+    std::vector<UResourceImp*> mFetched;
 };
 
 // Answers every key with one credential and records what the transfers told it.
