@@ -25,6 +25,13 @@
 #include "tests/foundation/ResourceTestSupport.h"
 #include "tests/support/TempHome.h"
 
+// A host name that fails to resolve without any query leaving the machine: a label longer
+// than 63 bytes is refused by the resolver itself.
+inline std::string UnresolvableHost()
+{
+    return std::string(70, 'a') + ".example";
+}
+
 // A JSON string literal for a text of bytes.
 inline std::string Json(const std::string& text)
 {
