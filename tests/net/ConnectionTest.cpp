@@ -45,7 +45,8 @@ TEST_F(ConnectionTest, LimitIsClamped)
 TEST_F(ConnectionTest, TransfersBeyondTheLimitWait)
 {
     mManager->SetMaxConnections(3);
-    ScriptedServer server({Script({Read(), Peers(4, 0.4), Send(kPage)})});
+    ScriptedServer server({Script({Read(), Peers(4, 0.4),
+                                   Send("HTTP/1.1 200 OK\r\nConnection: close\r\nContent-Length: 2\r\n\r\nok")})});
     std::vector<UResourceImp*> started;
     for (int i = 0; i < 5; i++)
         started.push_back(Start(server.URL("/" + std::to_string(i))));
@@ -72,6 +73,24 @@ TEST_F(ConnectionTest, KeptAliveConnectionServesAWaitingTransfer)
     ASSERT_EQ(2u, requests.size());
     EXPECT_EQ(0, requests[1].connection);
     EXPECT_EQ(0u, requests[1].bytes.find("GET /second "));
+}
+
+TEST_F(ConnectionTest, KeptAliveConnectionServesATransferQueuedForTheSameServer)
+{
+    mManager->SetMaxConnections(1);
+    ScriptedServer server({Script({Read(), Hold(0.3), Send(kPage), Read(), Send(kPage)}), Reply(kPage)});
+    ScriptedServer other({Reply(kPage)});
+    UResourceImp* first = Start(server.URL("/first"));
+    ASSERT_TRUE(WaitUntil([&] { return first->GetStatus() == kStoreRequestSent; }));
+    UResourceImp* elsewhere = Start(other.URL("/elsewhere"));
+    ASSERT_TRUE(WaitUntil([&] { return mManager->GetTotalNumConnections() == 2; }));
+    UResourceImp* second = Start(server.URL("/second"));
+    ASSERT_TRUE(mRecorder->WaitForCode(kResourceFlushed, 3));
+    for (UResourceImp* resource : {first, elsewhere, second})
+        EXPECT_EQ(kStoreComplete, resource->GetStatus());
+    const std::vector<RecordedRequest>& requests = server.Requests();
+    ASSERT_EQ(2u, requests.size());
+    EXPECT_EQ(0, requests[1].connection);
 }
 
 TEST_F(ConnectionTest, ConnectionWhoseLastUserFinishedIsClosed)

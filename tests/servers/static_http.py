@@ -13,6 +13,9 @@ import sys
 
 class QuietHandler(http.server.SimpleHTTPRequestHandler):
     protocol_version = "HTTP/1.1"
+    # Headers and body go out in separate writes; without this each reply waits for the
+    # client's delayed acknowledgement.
+    disable_nagle_algorithm = True
 
     def log_message(self, *args):
         pass
@@ -20,6 +23,7 @@ class QuietHandler(http.server.SimpleHTTPRequestHandler):
 
 def main():
     handler = functools.partial(QuietHandler, directory=sys.argv[1])
+    http.server.ThreadingHTTPServer.request_queue_size = 64
     server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
     print(server.server_address[1], flush=True)
     server.serve_forever()
