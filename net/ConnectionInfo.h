@@ -54,6 +54,9 @@ public:
     void SetReuse(bool reuse) { mReuse = reuse; }
     // Guarded by the manager's lock.
     std::vector<Protocol*>& Users() { return mUsers; }
+    // Made for a request that must not go on a kept-alive connection. Guarded likewise.
+    bool FreshOnly() const { return mFreshOnly; }
+    void SetFreshOnly(bool fresh) { mFreshOnly = fresh; }
 
 protected:
     ConnectionInfo(const ZString& host, int32 port, bool secure);
@@ -70,5 +73,6 @@ private:
     std::atomic<bool> mReuse{false};
     std::atomic<uint32> mPeerAddress{0};
     bool mSecure;
+    bool mFreshOnly = false;
     ZLocker mSocketLock{"socket lock"};
 };

@@ -94,14 +94,14 @@ status_t ConnectionManager::GetFTP(UResourceImp* resource, const ZString& url, c
     return transfer->PostMessage(&get);
 }
 
-void ConnectionManager::RequestConnection(Protocol* protocol, bool secure)
+void ConnectionManager::RequestConnection(Protocol* protocol, bool secure, bool fresh)
 {
     ZAutolock lock(mLock);
     URLParser& url = protocol->GetParser();
     ZString host(url.HostName());
     int32 port = url.HostPort();
     for (ConnectionInfo* connection : mActive) {
-        if (connection->Reuse() && connection->Host() == host && connection->Port() == port &&
+        if (!fresh && connection->Reuse() && connection->Host() == host && connection->Port() == port &&
             connection->IsSecure() == secure) {
             connection->Users().push_back(protocol);
             Offer(connection, protocol);
@@ -111,6 +111,7 @@ void ConnectionManager::RequestConnection(Protocol* protocol, bool secure)
     ConnectionInfo* connection =
         secure ? new SSLConnectionInfo(host, port) : new ConnectionInfo(host, port);
     connection->Users().push_back(protocol);
+    connection->SetFreshOnly(fresh);
     if (mActive.size() >= mMax) {
         mQueue.push_back(connection);
         return;
@@ -122,6 +123,10 @@ void ConnectionManager::RequestConnection(Protocol* protocol, bool secure)
 void ConnectionManager::ConnectionFinished(Protocol* protocol)
 {
     ZAutolock lock(mLock);
+    if (ConnectionInfo* kept = HandOver(protocol)) {
+        Offer(kept, kept->Users().front());
+        return;
+    }
     Detach(mActive, protocol);
     // A transfer that ends before its turn came gives up its place in the queue too.
     Detach(mQueue, protocol);
@@ -130,6 +135,34 @@ void ConnectionManager::ConnectionFinished(Protocol* protocol)
         mQueue.erase(mQueue.begin());
         Activate(next);
     }
+}
+
+// A kept-alive connection whose last user finished serves, instead of closing, the oldest
+// transfer queued for the same server, which was waiting for a place: answers the connection
+// with that transfer as its user, or null.
+ConnectionInfo* ConnectionManager::HandOver(Protocol* protocol)
+{
+    for (ConnectionInfo* connection : mActive) {
+        std::vector<Protocol*>& users = connection->Users();
+        if (users.size() != 1 || users.front() != protocol)
+            continue;
+        if (!connection->Reuse() || !connection->IsOpen())
+            return nullptr;
+        for (auto queued = mQueue.begin(); queued != mQueue.end(); ++queued) {
+            ConnectionInfo* waiting = *queued;
+            if (waiting->Host() != connection->Host() || waiting->Port() != connection->Port() ||
+                waiting->IsSecure() != connection->IsSecure() || waiting->Users().size() != 1 ||
+                waiting->FreshOnly())
+                continue;
+            users.front() = waiting->Users().front();
+            waiting->Users().clear();
+            mQueue.erase(queued);
+            waiting->Dereference();
+            return connection;
+        }
+        return nullptr;
+    }
+    return nullptr;
 }
 
 void ConnectionManager::Activate(ConnectionInfo* connection)

@@ -6,8 +6,9 @@
 //
 // References: the owner creates the manager with one; every transfer holds one more until it
 // is aborted or ends. A connection is shared only while another transfer of this manager with
-// the same host, port and security is using it or waiting for it: a connection whose last
-// user finishes is closed.
+// the same host, port and security is using it or waiting for it (in the connection's own
+// line or in the queue for a place): a connection whose last user finishes with nobody
+// waiting is closed.
 
 #include <vector>
 
@@ -40,8 +41,9 @@ public:
     // while no FTP transfer kind is installed.
     status_t GetFTP(UResourceImp* resource, const ZString& url, const char* downloadPath);
 
-    // A transfer asks for a connection; it gets 'ncav' now or once a place is free.
-    void RequestConnection(Protocol* protocol, bool secure);
+    // A transfer asks for a connection; it gets 'ncav' now or once a place is free. A request
+    // that failed on a kept-alive connection asks for a new one (`fresh`).
+    void RequestConnection(Protocol* protocol, bool secure, bool fresh = false);
     // A transfer has released its connection (or gives up its place in the queue).
     void ConnectionFinished(Protocol* protocol);
     // Only for a connection in the active list.
@@ -62,6 +64,7 @@ public:
 
 private:
     void Activate(ConnectionInfo* connection);
+    ConnectionInfo* HandOver(Protocol* protocol);
     // Removes the transfer from the first connection it uses; an unused connection is dropped.
     static void Detach(std::vector<ConnectionInfo*>& list, Protocol* protocol);
 

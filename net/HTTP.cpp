@@ -112,7 +112,7 @@ void HTTP::RunTransfer(ConnectionInfo* connection)
         mRetried = true;
         SetReuse(false);
         CloseSocket();
-        RequestConnection();
+        RequestConnection(true);
         return;
     }
     Finish(result);

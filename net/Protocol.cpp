@@ -96,10 +96,10 @@ void Protocol::CloseSocket()
     }
 }
 
-void Protocol::RequestConnection()
+void Protocol::RequestConnection(bool fresh)
 {
     if (ConnectionManager* manager = HoldManager()) {
-        manager->RequestConnection(this, mSecure);
+        manager->RequestConnection(this, mSecure, fresh);
         manager->Dereference();
     }
 }

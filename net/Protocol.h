@@ -47,7 +47,8 @@ public:
     // Releases the connection and tells the manager.
     virtual void CloseSocket();
 
-    void RequestConnection();
+    // Asks the manager for a connection; `fresh` refuses kept-alive ones.
+    void RequestConnection(bool fresh = false);
     void SetConnectionManager(ConnectionManager* manager);
     URLParser& GetParser() { return mParser; }
     // 0 with a line, kNetAborted when aborted or without a connection, kNetTimeout, or

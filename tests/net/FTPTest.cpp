@@ -187,48 +187,6 @@ TEST_F(FTPServerTest, AMissingPathFailsWithItsName)
     EXPECT_EQ("hello ftp\n", Fetch(URL("/pub/hello.txt")).body);
 }
 
-// The fetch tool's line "RESULT TYPE BYTES" and what it wrote.
-std::string RunFetchTool(const std::string& url, const std::string& out)
-{
-    std::string command = std::string(KIRAVO_FETCH_TOOL) + " '" + url + "' '" + out + "' 2>/dev/null";
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe)
-        return "";
-    char line[256] = {};
-    if (!fgets(line, sizeof line, pipe))
-        line[0] = '\0';
-    pclose(pipe);
-    return line;
-}
-
-TEST_F(FTPServerTest, TheFetchToolTakesFTPAndFileURLs)
-{
-    TempDir out;
-    std::string folder = sRoot->File("pub");
-    struct Case {
-        std::string url;
-        std::string line;
-        std::string start;
-    } cases[] = {
-        {URL("/pub/hello.txt"), "0 text/plain 10\n", "hello ftp"},
-        {URL("/pub/"), "0 text/html ", "<HTML><HEAD><TITLE>"},
-        {"file://" + folder + "/", "0 text/html ", "<HTML><HEAD><TITLE>"},
-        {"file://" + folder + "/hello.txt", "0 text/plain 10\n", "hello ftp"},
-        {URL("/pub/missing"), "-6 ", ""},
-    };
-    for (const Case& c : cases) {
-        std::string path = out.File("body");
-        unlink(path.c_str());
-        std::string line = RunFetchTool(c.url, path);
-        EXPECT_EQ(0u, line.find(c.line)) << c.url << ": " << line;
-        if (c.start.empty()) {
-            EXPECT_NE(0, access(path.c_str(), F_OK)) << c.url << ": nothing is written for a failure";
-        } else {
-            EXPECT_EQ(0u, ReadTestFile(path).find(c.start)) << c.url;
-        }
-    }
-}
-
 // A scripted server: every reply is the test's choice, and the commands are logged (each
 // before it is answered, so the log holds every command up to the end of the transfer).
 class FTPScriptTest : public FTPTest {

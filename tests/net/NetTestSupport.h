@@ -25,6 +25,13 @@
 #include "tests/foundation/ResourceTestSupport.h"
 #include "tests/support/TempHome.h"
 
+// A host name that fails to resolve without any query leaving the machine: a label longer
+// than 63 bytes is refused by the resolver itself.
+inline std::string UnresolvableHost()
+{
+    return std::string(70, 'a') + ".example";
+}
+
 // A JSON string literal for a text of bytes.
 inline std::string Json(const std::string& text)
 {
@@ -273,20 +280,34 @@ protected:
         SocketIO::SetTimeouts(30'000'000, 60'000'000);
     }
 
+    // Starts a fetch without waiting for it; null when none could be started.
+    UResourceImp* Start(const std::string& url, ZString* formData = nullptr)
+    {
+        ZString error;
+        return formData ? GetUResourceFromForm(mManager, ZString(url.c_str()), formData, error,
+                                               mRecorder->Messenger(), nullptr)
+                        : GetUResource(mManager, ZString(url.c_str()), error, ForceCache::No, nullptr,
+                                       mRecorder->Messenger(), nullptr);
+    }
+
     // Starts a fetch and waits (real time, at most five seconds) for it to end. The references
     // the fetch leaves (the caller's, the listener's) are dropped at the end of the test.
     Fetched Fetch(const std::string& url, ZString* formData = nullptr)
     {
         size_t flushedBefore = mRecorder->Count(kResourceFlushed);
-        ZString error;
-        UResourceImp* resource =
-            formData ? GetUResourceFromForm(mManager, ZString(url.c_str()), formData, error, mRecorder->Messenger(), nullptr)
-                     : GetUResource(mManager, ZString(url.c_str()), error, ForceCache::No, nullptr,
-                                    mRecorder->Messenger(), nullptr);
-        Fetched fetched;
+        UResourceImp* resource = Start(url, formData);
         if (!resource)
-            return fetched;
-        fetched.ended = mRecorder->WaitForCode(kResourceFlushed, flushedBefore + 1);
+            return Fetched();
+        bool ended = mRecorder->WaitForCode(kResourceFlushed, flushedBefore + 1);
+        Fetched fetched = Result(resource);
+        fetched.ended = ended;
+        return fetched;
+    }
+
+    // What a resource holds once its fetch ended (the cached copy after a switch).
+    Fetched Result(UResourceImp* resource)
+    {
+        Fetched fetched;
         for (const ZMessage& notice : mRecorder->Notices()) {
             if (notice.what == kResourceSwitched && notice.GetPointer("OldImp", nullptr) == resource) {
                 resource = static_cast<UResourceImp*>(notice.GetPointer("NewImp", nullptr));
