@@ -168,6 +168,12 @@ NetResult FTP::Command(const std::string& text)
     return kNetOK;
 }
 
+NetResult FTP::Ask(const std::string& text)
+{
+    NetResult result = Command(text);
+    return result == kNetOK ? Response() : result;
+}
+
 NetResult FTP::Response()
 {
     FTPReply reply;
@@ -209,13 +215,10 @@ NetResult FTP::Response()
 
 NetResult FTP::SendLogOn(const ZString& user, const ZString& password)
 {
-    NetResult result = Command(std::string("USER ") + user.String());
-    if (result == kNetOK)
-        result = Response();
+    NetResult result = Ask(std::string("USER ") + user.String());
     if (result != 331 && result != 332)
         return result;
-    result = Command(std::string("PASS ") + password.String());
-    return result == kNetOK ? Response() : result;
+    return Ask(std::string("PASS ") + password.String());
 }
 
 NetResult FTP::LogOn()
@@ -260,13 +263,9 @@ NetResult FTP::Request()
     if (!IsProtocolLineSafe(mPath.c_str()))
         return kNetProtocolError;
     if (mPath.back() != '/') {
-        NetResult result = Command("TYPE I");
-        if (result == kNetOK)
-            result = Response();
-        if (result == kNetOK || result > 0)
-            result = Command("SIZE " + mPath);
-        if (result == kNetOK)
-            result = Response();
+        NetResult result = Ask("TYPE I");
+        if (result > 0)
+            result = Ask("SIZE " + mPath);
         if (result < 0)
             return result;
         if (result == 213 || result == 500 || result == 502) {
@@ -281,9 +280,7 @@ NetResult FTP::Request()
 NetResult FTP::Passive()
 {
     mDataPort = 0;
-    NetResult result = Command("PASV");
-    if (result == kNetOK)
-        result = Response();
+    NetResult result = Ask("PASV");
     if (result < 0)
         return result;
     return result == 227 && mDataPort > 0 ? kNetOK : kNetProtocolError;
@@ -297,9 +294,7 @@ NetResult FTP::FetchFile(const std::string& path)
         return result;
     if (OpenDataSocket() != kNetOK)
         return kTryFolder;
-    result = Command("RETR " + path);
-    if (result == kNetOK)
-        result = Response();
+    result = Ask("RETR " + path);
     if (result < 0)
         return result;
     if (!IsPreliminary(result)) {
@@ -315,14 +310,10 @@ NetResult FTP::FetchFile(const std::string& path)
 NetResult FTP::ListFolder(const std::string& path)
 {
     mDirectory = path;
-    NetResult result = Command("CWD " + path);
-    if (result == kNetOK)
-        result = Response();
+    NetResult result = Ask("CWD " + path);
     if (result != 250)
         return result < 0 ? result : kNetProtocolError;
-    result = Command("PWD");
-    if (result == kNetOK)
-        result = Response();
+    result = Ask("PWD");
     if (result < 0)
         return result;
     result = Passive();
@@ -330,9 +321,7 @@ NetResult FTP::ListFolder(const std::string& path)
         result = OpenDataSocket();
     if (result != kNetOK)
         return result;
-    result = Command("LIST");
-    if (result == kNetOK)
-        result = Response();
+    result = Ask("LIST");
     if (result != 125 && result != 150) {
         CloseDataSocket();
         return result < 0 ? result : kNetProtocolError;

@@ -42,6 +42,8 @@ private:
     void RunTransfer(ConnectionInfo* connection);
     void Finish(NetResult result);
     NetResult Command(const std::string& text);
+    // Sends a command and reads its reply: the reply's code, or a negative result.
+    NetResult Ask(const std::string& text);
     NetResult LogOn();
     NetResult SendLogOn(const ZString& user, const ZString& password);
     NetResult FetchFile(const std::string& path);
