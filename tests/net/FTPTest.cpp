@@ -223,17 +223,27 @@ TEST_F(FTPScriptTest, MultiLineRepliesAndBinaryModeBeforeSize)
     EXPECT_EQ(std::string("USER anonymous\nPASS ") + kAnonymousPassword + "\nTYPE I\nSIZE /f.txt\nPASV\nRETR /f.txt\n", Log());
 }
 
-TEST_F(FTPScriptTest, SizeRefusedMeansAFolder)
+TEST_F(FTPScriptTest, FoldersAreListedWhenSizeIsRefusedOrThePathEndsInASlash)
 {
-    Fetched fetched = Run(std::string("{") + kLogOn + R"(, "SIZE": ["550 not a plain file"]},
-        "data": {"LIST": {"bytes": "-rw-r--r-- 1 o g 3 Jan 01 12:00 a b.txt\r\ndrwxr-xr-x 2 o g 0 Jan 01 12:00 sub\r\n"}}})",
-                          "/dir");
-    EXPECT_EQ(kStoreComplete, fetched.status);
-    EXPECT_EQ("text/html", fetched.type);
-    EXPECT_TRUE(fetched.url.ends_with("/dir/")) << fetched.url;
-    EXPECT_NE(std::string::npos, fetched.body.find("HREF=\"a%20b.txt\""));
-    EXPECT_NE(std::string::npos, fetched.body.find("HREF=\"sub/\""));
-    EXPECT_EQ(std::string("USER anonymous\nPASS ") + kAnonymousPassword + "\nTYPE I\nSIZE /dir\nCWD /dir\nPWD\nPASV\nLIST\n", Log());
+    const std::string logOn = std::string("USER anonymous\nPASS ") + kAnonymousPassword + "\n";
+    struct Case {
+        const char* path;
+        std::string commands;
+    } cases[] = {
+        {"/dir", logOn + "TYPE I\nSIZE /dir\nCWD /dir\nPWD\nPASV\nLIST\n"},
+        {"/dir/", logOn + "CWD /dir/\nPWD\nPASV\nLIST\n"},
+    };
+    for (const Case& c : cases) {
+        Fetched fetched = Run(std::string("{") + kLogOn + R"(, "SIZE": ["550 not a plain file"]},
+            "data": {"LIST": {"bytes": "-rw-r--r-- 1 o g 3 Jan 01 12:00 a b.txt\r\ndrwxr-xr-x 2 o g 0 Jan 01 12:00 sub\r\n"}}})",
+                              c.path);
+        EXPECT_EQ(kStoreComplete, fetched.status) << c.path;
+        EXPECT_EQ("text/html", fetched.type) << c.path;
+        EXPECT_TRUE(fetched.url.ends_with("/dir/")) << fetched.url;
+        EXPECT_NE(std::string::npos, fetched.body.find("HREF=\"a%20b.txt\"")) << c.path;
+        EXPECT_NE(std::string::npos, fetched.body.find("HREF=\"sub/\"")) << c.path;
+        EXPECT_EQ(c.commands, Log()) << c.path;
+    }
 }
 
 TEST_F(FTPScriptTest, APassiveReplyNamingAnotherHostStillReachesThePeer)
