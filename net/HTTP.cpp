@@ -79,6 +79,7 @@ void HTTP::TakeRequest(ZMessage* message)
         mParser.SetURL(url);
         mParser.ParseNetLocation();
     }
+    mRetried = false;
     ReadString(message, "formData", mFormData);
     ReadString(message, "referrer", mReferrer);
     ReadString(message, "authorization", mAuthorization);

@@ -36,9 +36,6 @@ public:
     // Redirects a transfer follows before it gives up.
     static constexpr int32 kMaxRedirects = 20;
 
-    // Whether this transfer followed a redirect from https to http.
-    bool LeftSecureSite() const { return mLeftSecureSite; }
-
 private:
     void TakeRequest(ZMessage* message);
     void RunTransfer(ConnectionInfo* connection);
@@ -91,7 +88,6 @@ private:
     bool mDownload = false;
     bool mRetried = false;
     int32 mRedirects = 0;
-    bool mLeftSecureSite = false;
 
     // The reply.
     bool mRedirecting = false;

@@ -58,8 +58,8 @@ NetResult HTTP::Redirect(const ZString& location)
         return kNetNoConnection;
     }
     bool secure = next.Scheme() == kHTTPSScheme;
-    if (mSecure && !secure)
-        mLeftSecureSite = true;
+    if (mSecure && !secure && mResource)
+        mResource->SetLeftSecureSite();
     // A credential belongs to its server: it never follows a redirect elsewhere.
     if (!SameOrigin(next, mParser)) {
         mAuthorization = "";

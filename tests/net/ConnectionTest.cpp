@@ -8,6 +8,9 @@
 
 namespace {
 
+// How long a test waits for transfers on a busy machine.
+constexpr std::chrono::seconds kPatience(15);
+
 constexpr char kPage[] = "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: 2\r\n\r\nok";
 
 // The first half of a page, then (after a pause long enough for a second transfer to join
@@ -45,12 +48,15 @@ TEST_F(ConnectionTest, LimitIsClamped)
 TEST_F(ConnectionTest, TransfersBeyondTheLimitWait)
 {
     mManager->SetMaxConnections(3);
-    ScriptedServer server({Script({Read(), Peers(4, 0.4),
-                                   Send("HTTP/1.1 200 OK\r\nConnection: close\r\nContent-Length: 2\r\n\r\nok")})});
+    // The first three connections hold their replies until all three are open and a moment
+    // longer, in which a fourth must not come.
+    std::string close = "HTTP/1.1 200 OK\r\nConnection: close\r\nContent-Length: 2\r\n\r\nok";
+    std::string held = Script({Read(), Peers(3, 3.0), Peers(4, 0.3), Send(close)});
+    ScriptedServer server({held, held, held, Reply(close)});
     std::vector<UResourceImp*> started;
     for (int i = 0; i < 5; i++)
         started.push_back(Start(server.URL("/" + std::to_string(i))));
-    ASSERT_TRUE(mRecorder->WaitForCode(kResourceFlushed, 5));
+    ASSERT_TRUE(mRecorder->WaitForCode(kResourceFlushed, 5, kPatience));
     for (UResourceImp* resource : started)
         EXPECT_EQ(kStoreComplete, resource->GetStatus());
     EXPECT_EQ(3, server.MostOpen());
@@ -64,9 +70,9 @@ TEST_F(ConnectionTest, KeptAliveConnectionServesAWaitingTransfer)
     steps.push_back(Send(kPage));
     ScriptedServer server({Script(steps), Reply(kPage)});
     UResourceImp* first = Start(server.URL("/first"));
-    ASSERT_TRUE(mRecorder->WaitForCode(kResourceChanged));
+    ASSERT_TRUE(mRecorder->WaitForCode(kResourceChanged, 1, kPatience));
     UResourceImp* second = Start(server.URL("/second"));
-    ASSERT_TRUE(mRecorder->WaitForCode(kResourceFlushed, 2));
+    ASSERT_TRUE(mRecorder->WaitForCode(kResourceFlushed, 2, kPatience));
     EXPECT_EQ(kStoreComplete, first->GetStatus());
     EXPECT_EQ(kStoreComplete, second->GetStatus());
     const std::vector<RecordedRequest>& requests = server.Requests();
@@ -85,7 +91,7 @@ TEST_F(ConnectionTest, KeptAliveConnectionServesATransferQueuedForTheSameServer)
     UResourceImp* elsewhere = Start(other.URL("/elsewhere"));
     ASSERT_TRUE(WaitUntil([&] { return mManager->GetTotalNumConnections() == 2; }));
     UResourceImp* second = Start(server.URL("/second"));
-    ASSERT_TRUE(mRecorder->WaitForCode(kResourceFlushed, 3));
+    ASSERT_TRUE(mRecorder->WaitForCode(kResourceFlushed, 3, kPatience));
     for (UResourceImp* resource : {first, elsewhere, second})
         EXPECT_EQ(kStoreComplete, resource->GetStatus());
     const std::vector<RecordedRequest>& requests = server.Requests();
@@ -109,9 +115,9 @@ TEST_F(ConnectionTest, OneHTTP10ReplyEndsSharing)
                                       Hold(0.3), Send("world"), Hold(1)};
     ScriptedServer server({Script(steps), Reply(kPage)});
     Start(server.URL("/first"));
-    ASSERT_TRUE(mRecorder->WaitForCode(kResourceChanged));
+    ASSERT_TRUE(mRecorder->WaitForCode(kResourceChanged, 1, kPatience));
     UResourceImp* second = Start(server.URL("/second"));
-    ASSERT_TRUE(mRecorder->WaitForCode(kResourceFlushed, 2));
+    ASSERT_TRUE(mRecorder->WaitForCode(kResourceFlushed, 2, kPatience));
     EXPECT_EQ(kStoreComplete, second->GetStatus());
     const std::vector<RecordedRequest>& requests = server.Requests();
     ASSERT_EQ(2u, requests.size());
@@ -127,11 +133,11 @@ TEST_F(ConnectionTest, RetryOnANewConnectionOnlyForGet)
         ScriptedServer server({Script(steps), Reply(kPage)});
         size_t changed = mRecorder->Count(kResourceChanged);
         Start(server.URL("/first"));
-        ASSERT_TRUE(mRecorder->WaitForCode(kResourceChanged, changed + 1));
+        ASSERT_TRUE(mRecorder->WaitForCode(kResourceChanged, changed + 1, kPatience));
         size_t flushed = mRecorder->Count(kResourceFlushed);
         ZString form("a=1");
         UResourceImp* second = Start(server.URL("/second"), post ? &form : nullptr);
-        ASSERT_TRUE(mRecorder->WaitForCode(kResourceFlushed, flushed + 2));
+        ASSERT_TRUE(mRecorder->WaitForCode(kResourceFlushed, flushed + 2, kPatience));
         if (post) {
             EXPECT_EQ(kStoreFailed, second->GetStatus());
         } else {

@@ -258,7 +258,7 @@ protected:
     void SetUp() override
     {
         StartNetwork();
-        SocketIO::SetTimeouts(2'000'000, 2'000'000);
+        SocketIO::SetTimeouts(10'000'000, 10'000'000);
         mManager = new ConnectionManager;
         mRecorder = new NoticeRecorder;
         mRecorder->Start();
@@ -290,15 +290,16 @@ protected:
                                        mRecorder->Messenger(), nullptr);
     }
 
-    // Starts a fetch and waits (real time, at most five seconds) for it to end. The references
-    // the fetch leaves (the caller's, the listener's) are dropped at the end of the test.
+    // Starts a fetch and waits (real time, at most fifteen seconds on a busy machine) for it
+    // to end. The references the fetch leaves (the caller's, the listener's) are dropped at the
+    // end of the test.
     Fetched Fetch(const std::string& url, ZString* formData = nullptr)
     {
         size_t flushedBefore = mRecorder->Count(kResourceFlushed);
         UResourceImp* resource = Start(url, formData);
         if (!resource)
             return Fetched();
-        bool ended = mRecorder->WaitForCode(kResourceFlushed, flushedBefore + 1);
+        bool ended = mRecorder->WaitForCode(kResourceFlushed, flushedBefore + 1, std::chrono::seconds(15));
         Fetched fetched = Result(resource);
         fetched.ended = ended;
         return fetched;

@@ -90,4 +90,18 @@ TEST_F(SecureTransferTest, ThroughAProxyInATunnel)
     EXPECT_EQ("CONNECT " + authority + " HTTP/1.1\r\nHost: " + authority + "\r\n\r\n", ReadTestFile(record));
 }
 
+// s_server with "-HTTP" sends a file as the whole reply: here a redirect to a plain server.
+TEST_F(SecureTransferTest, RedirectToPlainHTTPIsFlagged)
+{
+    ScriptedServer plain({Reply("HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: 5\r\n\r\nplain")});
+    SSLTestServer server(sGood.certFile, sGood.keyFile, {"-HTTP"});
+    WriteTestFile(server.Folder().File("moved"),
+                  "HTTP/1.0 302 Found\r\nLocation: " + plain.URL("/plain") + "\r\nContent-Length: 0\r\n\r\n");
+    ASSERT_TRUE(server.Start()) << server.Log();
+    Fetched fetched = Fetch("https://127.0.0.1:" + std::to_string(server.Port()) + "/moved");
+    ASSERT_TRUE(fetched.ended);
+    EXPECT_EQ("plain", fetched.body);
+    EXPECT_TRUE(fetched.resource->LeftSecureSite());
+}
+
 }  // namespace

@@ -16,8 +16,9 @@ it), each on a thread of its own. A script is a list of steps:
   {"close": true}          close the connection (also done after the last step)
 
 Every recorded request is one JSON line {"connection": index, "request": text} in RECORD,
-written as soon as it is read; the largest number of connections open at once is written
-as a last line {"most_open": N} when the server is told to quit (SIGTERM) or stdin closes.
+written as soon as it is read; the largest number of connections open at the end of a
+"peers" step is written as a last line {"most_open": N} when the server is told to quit
+(SIGTERM) or stdin closes.
 """
 
 import json
@@ -29,7 +30,8 @@ import sys
 import threading
 import time
 
-lock = threading.Lock()
+# Re-entrant: the SIGTERM handler runs on the main thread, which may hold it at that moment.
+lock = threading.RLock()
 state = {"open": 0, "most_open": 0}
 opened = threading.Condition(lock)
 
@@ -81,6 +83,7 @@ def serve(conn, index, script, out):
                 with opened:
                     while state["open"] < step["peers"] and time.monotonic() < deadline:
                         opened.wait(deadline - time.monotonic())
+                    state["most_open"] = max(state["most_open"], state["open"])
             elif "hold" in step:
                 readable, _, _ = select.select([conn], [], [], step["hold"])
                 if readable and not conn.recv(65536, socket.MSG_PEEK):
@@ -121,7 +124,6 @@ def main():
         conn, _ = listener.accept()
         with opened:
             state["open"] += 1
-            state["most_open"] = max(state["most_open"], state["open"])
             opened.notify_all()
         script = scripts[min(index, len(scripts) - 1)]
         threading.Thread(target=serve, args=(conn, index, script, out), daemon=True).start()
