@@ -1,5 +1,6 @@
 #include "foundation/URLEscape.h"
 
+#include <cctype>
 #include <cstring>
 
 #include "zel/storage/ZEntry.h"
@@ -95,4 +96,35 @@ status_t FileRefToURL(const ZEntry& entry, ZString& url)
 bool IsProtocolLineSafe(const char* text)
 {
     return !text || strpbrk(text, "\r\n") == nullptr;
+}
+
+std::string WithoutPassword(const std::string& url)
+{
+    size_t scheme = url.find("://");
+    if (scheme == std::string::npos)
+        return url;
+    size_t hostStart = scheme + 3;
+    size_t hostEnd = url.find_first_of("/?#", hostStart);
+    size_t at = url.rfind('@', hostEnd == std::string::npos ? std::string::npos : hostEnd);
+    if (at == std::string::npos || at < hostStart)
+        return url;
+    size_t colon = url.find(':', hostStart);
+    if (colon == std::string::npos || colon > at)
+        return url;
+    return url.substr(0, colon) + url.substr(at);
+}
+
+std::string EscapeAllBut(const std::string& text, const char* keep)
+{
+    std::string out;
+    for (unsigned char c : text) {
+        if (isalnum(c) || (c && strchr(keep, c))) {
+            out += char(c);
+        } else {
+            out += '%';
+            out += kHexDigits[c >> 4];
+            out += kHexDigits[c & 15];
+        }
+    }
+    return out;
 }

@@ -1,6 +1,8 @@
 #pragma once
 // Percent-escaping of URLs made from file paths, and the way back.
 
+#include <string>
+
 #include "zel/support/ZString.h"
 #include "zel/support/Errors.h"
 
@@ -29,3 +31,11 @@ status_t FileRefToURL(const ZEntry& entry, ZString& url);
 // holds no CR and no LF. Text from a URL, and above all text unescaped from one, is checked
 // with this before it is written to a peer.
 bool IsProtocolLineSafe(const char* text);
+
+// `url` without the password of its user information (ftp://user:secret@host/ gives
+// ftp://user@host/), for texts that are shown or stored.
+std::string WithoutPassword(const std::string& url);
+
+// `text` with every byte but ASCII letters, digits and the characters of `keep` replaced by
+// '%' and two upper-case hexadecimal digits.
+std::string EscapeAllBut(const std::string& text, const char* keep);

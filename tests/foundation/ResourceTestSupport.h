@@ -299,6 +299,19 @@ inline void* FakeNamedResource(const char* name, size_t* size)
     return copy;
 }
 
+// A resource's bytes, read under its lock; empty when they cannot be mapped.
+inline std::string ResourceBytes(UResourceImp* resource)
+{
+    resource->Lock();
+    long length = resource->GetLength();
+    const char* data = static_cast<const char*>(resource->GetData(0, length));
+    std::string bytes = data ? std::string(data, size_t(length)) : std::string();
+    if (data)
+        resource->ReleaseData(const_cast<char*>(data), length);
+    resource->Unlock();
+    return bytes;
+}
+
 // Installs services for one test and removes them again.
 class ServicesScope {
 public:

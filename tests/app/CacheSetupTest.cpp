@@ -1,0 +1,34 @@
+#include <gtest/gtest.h>
+
+#include "app/CacheSetup.h"
+#include "app/Preferences.h"
+#include "foundation/ResourceServices.h"
+#include "foundation/UResourceCache.h"
+#include "tests/app/PrefsTestSupport.h"
+#include "zel/kernel/OS.h"
+
+namespace {
+
+TEST(CacheSetupTest, TheCacheLivesInTheSettingsFolderAndFollowsThePreferences)
+{
+    PrefsHome home;
+    UResourceCache* cache = InstallDiskCache();
+    EXPECT_EQ(cache, GetResourceServices().cache);
+    InitPrefs();
+    EXPECT_EQ(10 * 1048576, cache->MaxCacheSize());
+    EXPECT_EQ(1, cache->CacheOption());
+
+    thread_id init = StartDiskCache();
+    ASSERT_GT(init, 0);
+    status_t result;
+    wait_for_thread(init, &result);
+    EXPECT_EQ(home.KiravoFolder() + "/NetCache", cache->FolderPath());
+    EXPECT_EQ(Z_OK, CloseDiskCache());
+    EXPECT_EQ("--Cache Log--\n--Cache Log--\n", ReadTestFile(home.KiravoFolder() + "/NetCache/CacheLog"));
+
+    ResourceServices services = GetResourceServices();
+    services.cache = nullptr;
+    InstallResourceServices(services);
+}
+
+}  // namespace

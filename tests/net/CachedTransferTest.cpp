@@ -1,0 +1,68 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "foundation/UResourceCache.h"
+#include "tests/net/NetTestSupport.h"
+#include "zel/kernel/OS.h"
+
+namespace {
+
+constexpr char kOK[] = "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\n";
+
+// HTTP transfers with the real disk cache on a fresh folder.
+class CachedTransferTest : public NetTest {
+protected:
+    void SetUp() override
+    {
+        NetTest::SetUp();
+        mCache = std::make_unique<UResourceCache>(
+            CacheNames{"Kiravo", "NetCache", "CacheLog", "Cookies", "application/x-vnd.Zel-KRVO"});
+        mCache->SetCacheLocation(mDir.Path().c_str());
+        mCache->SetCacheOption(3);
+        status_t result;
+        wait_for_thread(mCache->Init(1), &result);
+        ResourceServices services = GetResourceServices();
+        services.cache = mCache.get();
+        InstallResourceServices(services);
+    }
+    void TearDown() override
+    {
+        NetTest::TearDown();
+        mCache.reset();
+    }
+
+    TempDir mDir;
+    std::unique_ptr<UResourceCache> mCache;
+};
+
+TEST_F(CachedTransferTest, ASecondRequestIsAnsweredFromTheCacheAndTheFileIsWritten)
+{
+    ScriptedServer server({Reply(std::string(kOK) + "Content-Length: 5\r\n\r\nfirst")});
+    Fetched first = Fetch(server.URL("/page"));
+    ASSERT_TRUE(first.ended);
+    EXPECT_EQ("first", first.body);
+    ZString error;
+    UResourceImp* again = GetUResource(mManager, ZString(server.URL("/page").c_str()), error, ForceCache::No, nullptr,
+                                       nullptr, nullptr);
+    ASSERT_NE(nullptr, again);
+    EXPECT_EQ(first.resource, again);
+    again->RefCount(-1);
+    EXPECT_EQ(5, mCache->CacheSize());
+    EXPECT_EQ(1u, server.Requests().size());
+}
+
+TEST_F(CachedTransferTest, ARedirectIsFiledUnderItsNewURL)
+{
+    ScriptedServer server({Reply("HTTP/1.1 302 Found\r\nLocation: /new\r\nContent-Length: 0\r\n\r\n"),
+                           Reply(std::string(kOK) + "Content-Length: 3\r\n\r\nnew")});
+    Fetched fetched = Fetch(server.URL("/old"));
+    ASSERT_TRUE(fetched.ended);
+    EXPECT_EQ(kStoreComplete, fetched.status);
+    EXPECT_EQ("new", fetched.body);
+    EXPECT_EQ(fetched.resource, mCache->Lookup(server.URL("/new").c_str()));
+    EXPECT_EQ(nullptr, mCache->Lookup(server.URL("/old").c_str()));
+}
+
+}  // namespace
