@@ -87,7 +87,8 @@ bool Cookie::LoadLine(char* line)
     fields.nameValue = nameValue;
     fields.secure = strncmp(secure, "TRUE", 4) == 0;
     fields.accept = accept == nullptr || strcmp(accept, "REJECT") != 0;
-    if (!IsFieldText(fields.domain.String()) || fields.path.ByteAt(0) != '/' || !IsFieldText(path) ||
+    if (!IsFieldText(fields.domain.String()) || fields.domain.ByteAt(0) == '.' || fields.path.ByteAt(0) != '/' ||
+        !IsFieldText(path) ||
         !IsCookieText(nameValue))
         return false;
     ZAutolock lock(sLocker);

@@ -95,6 +95,7 @@ TEST_F(CookieFileTest, HostileLinesAreSkippedAndTheGoodOnesKept)
                               "h.com / 4116219494 x\x01=4 FALSE ACCEPT\n"
                               "h.com / 4116219494 =5 FALSE ACCEPT\n"
                               " / 4116219494 x=6 FALSE ACCEPT\n"
+                              "..h.com / 4116219494 x=7 FALSE ACCEPT\n"
                               ".H.COM /p 4116219494 also=good TRUE ACCEPT\n"
                               "#Cookies\n"));
     ASSERT_EQ(Cookie::Open(nullptr), Z_OK);
