@@ -1,0 +1,25 @@
+#pragma once
+// The cookie list and the saved site passwords as the application runs them: where their
+// files lie (in the user settings folder, under the names of the strings unit) and their
+// start and end with the application.
+
+#include "net/BasicAuthFolder.h"
+#include "zel/support/ZString.h"
+
+class ZLooper;
+
+// The cookie file "Cookies" in the disk-cache folder `cacheFolder`; while none is given, in
+// the default cache folder "Kiravo/NetCache" of the user settings folder. Empty when the
+// settings folder cannot be found.
+ZString CookieFilePath(const char* cacheFolder);
+
+// The password store's folder and key file in the user settings folder, its file type and
+// attribute names, and the anonymous FTP log-on.
+BasicAuthSettings PasswordStoreSettings();
+
+// At start-up: reads the cookie file on the thread "Cookie init" (which stays registered
+// with the thread registry after it ends) and starts the password store on the
+// application's looper, which must hand it the folder notices.
+status_t StartNetworkStores(ZLooper* application, const char* cacheFolder);
+// At quit: once the cookie file has been read, writes it back, and ends the password store.
+void StopNetworkStores();
