@@ -2,6 +2,8 @@
 
 #include <mutex>
 
+#include "foundation/UResourceImp.h"
+
 namespace {
 
 std::mutex sServicesLock;
@@ -11,6 +13,13 @@ ResourceServices sServices;
 
 ResourceCache::~ResourceCache() = default;
 ResourceNetwork::~ResourceNetwork() = default;
+
+void ResourceCache::ChangeURL(UResourceImp* resource, const char* newURL)
+{
+    resource->SetURL(newURL);
+}
+
+void ResourceCache::Purge(const char*) {}
 ListingPage::~ListingPage() = default;
 
 void InstallResourceServices(const ResourceServices& services)

@@ -42,6 +42,12 @@ public:
     virtual bool CopyFromCache(const char* name, const char* destinationPath) = 0;
     // The refresh option: 0 every time, 1 once per session, 2 once per day, 3 never.
     virtual int32 CacheOption() const = 0;
+    // Files a resource that was redirected under its new URL (and gives it that URL). Called
+    // with the resource's lock held, like CacheOnDisk. The default only renames the resource.
+    virtual void ChangeURL(UResourceImp* resource, const char* newURL);
+    // Forgets the entry of the URL and its cache file, as after a refused credential. The
+    // default does nothing.
+    virtual void Purge(const char* url);
 };
 
 // The connection manager's transfers. Each starts a transfer that writes into the resource

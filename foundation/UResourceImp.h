@@ -105,6 +105,9 @@ public:
     void SetCacheName(const char* name);
     const char* GetCacheName() const { return mCacheName; }
     void SetErrorMessage(const ZString& message);
+    // The network result code of the transfer that loaded it (0 until one fails).
+    void SetNetResult(int32 result) { mNetResult = result; }
+    int32 GetNetResult() const { return mNetResult.load(); }
     ZString GetErrorMessage();
     void SetContentLength(long length) { mContentLength = int32(length); }
     int32 GetContentLength() const { return mContentLength.load(); }
@@ -158,6 +161,7 @@ private:
     std::vector<ZMessenger> mListeners;
     std::unique_ptr<ZEntry> mDestination;
     std::atomic<int32> mStatus{kStoreOpening};
+    std::atomic<int32> mNetResult{0};
     std::atomic<bool> mUpToDate{false};
     std::atomic<bool> mCacheOnDisk{false};
     std::atomic<bool> mDead{false};

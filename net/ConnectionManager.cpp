@@ -1,0 +1,216 @@
+#include "net/ConnectionManager.h"
+
+#include <algorithm>
+#include <atomic>
+
+#include "foundation/URLParser.h"
+#include "net/ConnectionInfo.h"
+#include "net/HTTP.h"
+#include "net/NetServices.h"
+#include "net/Protocol.h"
+#include "net/Proxy.h"
+#include "net/SSLConnectionInfo.h"
+#include "zel/app/ZMessage.h"
+
+namespace {
+
+constexpr int32 kDefaultMaxConnections = 3;
+constexpr uint32 kHighestMaxConnections = 16;
+
+std::atomic<ConnectionManager::FTPFactory> sFTPFactory{nullptr};
+
+uint32 ClampMax(int64 max)
+{
+    return uint32(std::clamp<int64>(max, 1, kHighestMaxConnections));
+}
+
+// Gives the transfer its reference to the connection and tells it to go ahead.
+void Offer(ConnectionInfo* connection, Protocol* protocol)
+{
+    connection->Reference();
+    ZMessage available(kNetConnectionAvailable);
+    available.AddPointer("ConnectionInfo", connection);
+    if (protocol->PostMessage(&available) != Z_OK)
+        connection->Dereference();
+}
+
+}  // namespace
+
+ConnectionManager::ConnectionManager()
+{
+    NetServices services = GetNetServices();
+    mMax = ClampMax(services.maxConnections ? services.maxConnections() : kDefaultMaxConnections);
+}
+
+ConnectionManager::~ConnectionManager()
+{
+    KillAllConnections();
+}
+
+status_t ConnectionManager::GetHTTP(UResourceImp* resource, const ZString& url, const ZString* formData,
+                                    const ZString* referrer, const char* downloadPath, bool secure,
+                                    const char* proxyName, int32 proxyPort, bool headersOnly)
+{
+    ZAutolock lock(mLock);
+    ZMessage get(kNetGetURL);
+    get.AddString("url", url);
+    if (formData)
+        get.AddString("formData", *formData);
+    if (downloadPath)
+        get.AddBool("download", true);
+    if (referrer)
+        get.AddString("referrer", *referrer);
+    get.AddBool("secure", secure);
+    get.AddPointer("resource", resource);
+    if (proxyName && *proxyName && proxyPort != 0) {
+        get.AddString("proxyName", proxyName);
+        get.AddInt32("proxyPort", proxyPort);
+    }
+    get.AddBool("headersOnly", headersOnly);
+    HTTP* transfer = new HTTP(this, resource);
+    return transfer->PostMessage(&get);
+}
+
+status_t ConnectionManager::GetFTP(UResourceImp* resource, const ZString& url, const char* downloadPath)
+{
+    ZAutolock lock(mLock);
+    Proxy& proxy = Proxy::FTPSetting();
+    if (proxy.Applies(false)) {
+        ZString host;
+        int32 port = 0;
+        proxy.GetNameAndPort(host, &port, false);
+        return GetHTTP(resource, url, nullptr, nullptr, downloadPath, false, host.String(), port, false);
+    }
+    FTPFactory factory = sFTPFactory.load();
+    if (!factory)
+        return Z_ERROR;
+    Protocol* transfer = factory(this, resource);
+    if (!transfer)
+        return Z_ERROR;
+    ZMessage get(kNetGetURL);
+    get.AddString("url", url);
+    if (downloadPath)
+        get.AddBool("download", true);
+    return transfer->PostMessage(&get);
+}
+
+void ConnectionManager::RequestConnection(Protocol* protocol, bool secure)
+{
+    ZAutolock lock(mLock);
+    URLParser& url = protocol->GetParser();
+    ZString host(url.HostName());
+    int32 port = url.HostPort();
+    for (ConnectionInfo* connection : mActive) {
+        if (connection->Reuse() && connection->Host() == host && connection->Port() == port &&
+            connection->IsSecure() == secure) {
+            connection->Users().push_back(protocol);
+            Offer(connection, protocol);
+            return;
+        }
+    }
+    ConnectionInfo* connection =
+        secure ? new SSLConnectionInfo(host, port) : new ConnectionInfo(host, port);
+    connection->Users().push_back(protocol);
+    if (mActive.size() >= mMax) {
+        mQueue.push_back(connection);
+        return;
+    }
+    mActive.push_back(connection);
+    Offer(connection, protocol);
+}
+
+void ConnectionManager::ConnectionFinished(Protocol* protocol)
+{
+    ZAutolock lock(mLock);
+    Detach(mActive, protocol);
+    // A transfer that ends before its turn came gives up its place in the queue too.
+    Detach(mQueue, protocol);
+    if (!mQueue.empty() && mActive.size() < mMax) {
+        ConnectionInfo* next = mQueue.front();
+        mQueue.erase(mQueue.begin());
+        Activate(next);
+    }
+}
+
+void ConnectionManager::Activate(ConnectionInfo* connection)
+{
+    mActive.push_back(connection);
+    for (Protocol* user : connection->Users())
+        Offer(connection, user);
+}
+
+void ConnectionManager::Detach(std::vector<ConnectionInfo*>& list, Protocol* protocol)
+{
+    for (auto it = list.begin(); it != list.end(); ++it) {
+        std::vector<Protocol*>& users = (*it)->Users();
+        auto user = std::find(users.begin(), users.end(), protocol);
+        if (user == users.end())
+            continue;
+        users.erase(user);
+        if (users.empty()) {
+            ConnectionInfo* connection = *it;
+            list.erase(it);
+            connection->Dereference();
+        }
+        return;
+    }
+}
+
+void ConnectionManager::SetConnectionReuse(ConnectionInfo* connection, bool reuse)
+{
+    ZAutolock lock(mLock);
+    if (std::find(mActive.begin(), mActive.end(), connection) != mActive.end())
+        connection->SetReuse(reuse);
+}
+
+void ConnectionManager::KillAllConnections()
+{
+    ZAutolock lock(mLock);
+    for (auto list : {&mQueue, &mActive}) {
+        while (!list->empty()) {
+            ConnectionInfo* connection = list->back();
+            list->pop_back();
+            std::vector<Protocol*> users;
+            users.swap(connection->Users());
+            for (Protocol* user : users)
+                user->Abort();
+            connection->Dereference();
+        }
+    }
+    mReferrer = "";
+}
+
+int32 ConnectionManager::GetTotalNumConnections()
+{
+    ZAutolock lock(mLock);
+    return int32(mActive.size() + mQueue.size());
+}
+
+ZString ConnectionManager::GetReferrer()
+{
+    ZAutolock lock(mLock);
+    return mReferrer;
+}
+
+void ConnectionManager::SetReferrer(const char* referrer)
+{
+    ZAutolock lock(mLock);
+    mReferrer = referrer ? referrer : "";
+}
+
+void ConnectionManager::SetMaxConnections(uint32 max)
+{
+    ZAutolock lock(mLock);
+    mMax = ClampMax(max);
+}
+
+uint32 ConnectionManager::MaxConnections()
+{
+    ZAutolock lock(mLock);
+    return mMax;
+}
+
+void ConnectionManager::SetFTPFactory(FTPFactory factory)
+{
+    sFTPFactory = factory;
+}

@@ -1,0 +1,145 @@
+// Whole transfers against the scripted peer: what each kind of reply leaves in the resource.
+
+#include "tests/net/NetTestSupport.h"
+
+namespace {
+
+constexpr char kOK11[] = "HTTP/1.1 200 OK\r\n";
+
+struct ReplyCase {
+    const char* name;
+    std::vector<std::string> steps;  // after the request was read
+    StoreStatus status;
+    int32 result;
+    const char* type;
+    std::string body;
+};
+
+class TransferTest : public NetTest {};
+
+TEST_F(TransferTest, RepliesAndWhatTheyLeave)
+{
+    std::string hundred(100, 'x');
+    const ReplyCase cases[] = {
+        {"sized body", {Send(std::string(kOK11) + "Content-Type: text/plain\r\nContent-Length: 5\r\n\r\nhello")},
+         kStoreComplete, 0, "text/plain", "hello"},
+        {"sized body stops at its length",
+         {Send(std::string(kOK11) + "Content-Type: text/plain\r\nContent-Length: 100\r\n\r\n" + hundred + "EXTRA")},
+         kStoreComplete, 0, "text/plain", hundred},
+        {"sized body cut short",
+         {Send(std::string(kOK11) + "Content-Type: text/plain\r\nContent-Length: 10\r\n\r\nshort")}, kStoreFailed,
+         kNetProtocolError, "text/plain", "short"},
+        {"chunked", {Send(std::string(kOK11) + "Content-Type: text/plain\r\nTransfer-Encoding: chunked\r\n\r\n"
+                                               "5;x=y\r\nhello\r\n0\r\n\r\n")},
+         kStoreComplete, 0, "text/plain", "hello"},
+        {"chunked, trickled byte by byte",
+         {Trickle(std::string(kOK11) + "Content-Type: text/plain\r\nTransfer-Encoding: chunked\r\n\r\n"
+                                       "3\r\nabc\r\n2\r\nde\r\n0\r\n\r\n")},
+         kStoreComplete, 0, "text/plain", "abcde"},
+        {"chunked without its last chunk",
+         {Send(std::string(kOK11) + "Content-Type: text/plain\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nhello\r\n")},
+         kStoreFailed, kNetProtocolError, "text/plain", "hello"},
+        {"chunk line without end",
+         {Send(std::string(kOK11) + "Content-Type: text/plain\r\nTransfer-Encoding: chunked\r\n\r\n" +
+               std::string(400, '1'))},
+         kStoreFailed, kNetProtocolError, "text/plain", ""},
+        {"length 0 is empty", {Send(std::string(kOK11) + "Content-Type: text/plain\r\nContent-Length: 0\r\n\r\n"),
+                               Hold(5)},
+         kStoreComplete, 0, "text/plain", ""},
+        {"204 has no body", {Send("HTTP/1.1 204 No Content\r\n\r\n"), Hold(5)}, kStoreComplete, 0, "", ""},
+        {"body up to the end of the connection",
+         {Send("HTTP/1.0 200 OK\r\nContent-Type: text/plain\r\n\r\nuntil close")}, kStoreComplete, 0, "text/plain",
+         "until close"},
+        {"HTTP/0.9 document", {Send("<html>old</html>\nmore")}, kStoreComplete, 0, "text/html",
+         "<html>old</html>\nmore"},
+        {"100 Continue first",
+         {Send("HTTP/1.1 100 Continue\r\nX: y\r\n\r\n" + std::string(kOK11) +
+               "Content-Type: text/plain\r\nContent-Length: 2\r\n\r\nok")},
+         kStoreComplete, 0, "text/plain", "ok"},
+        {"blank lines before the status line",
+         {Send(std::string("\r\n\r\n") + kOK11 + "Content-Type: text/plain\r\nContent-Length: 2\r\n\r\nok")},
+         kStoreComplete, 0, "text/plain", "ok"},
+        {"server error page is not the resource",
+         {Send("HTTP/1.1 500 Oops\r\nContent-Type: text/html\r\nContent-Length: 4\r\n\r\nfail")}, kStoreFailed, 0,
+         "text/html", "fail"},
+        {"not found page is shown",
+         {Send("HTTP/1.1 404 Not Found\r\nContent-Type: text/html\r\nContent-Length: 4\r\n\r\ngone")}, kStoreComplete,
+         0, "text/html", "gone"},
+        {"type the browser cannot show is not fetched",
+         {Send(std::string(kOK11) + "Content-Type: application/x-unknown\r\nContent-Length: 4\r\n\r\nbody"), Hold(5)},
+         kStoreComplete, 0, "application/x-unknown", ""},
+        {"blank before the colon still names the header",
+         {Send(std::string(kOK11) + "Content-Type : text/plain\r\nContent-Length: 2\r\n\r\nok")}, kStoreComplete, 0,
+         "text/plain", "ok"},
+        {"a look-alike header name changes nothing",
+         {Send(std::string(kOK11) + "Content-Type: text/plain\r\nX-Content-Type-Options: nosniff\r\n"
+                                    "Content-Location: /elsewhere\r\nContent-Length: 2\r\n\r\nok")},
+         kStoreComplete, 0, "text/plain", "ok"},
+        {"no type: the data decide", {Send(std::string(kOK11) + "Content-Length: 13\r\n\r\n<html></html>")},
+         kStoreComplete, 0, "text/html", "<html></html>"},
+        {"reply cut in the headers", {Send(std::string(kOK11) + "Content-Type: text/pl")}, kStoreFailed,
+         kNetProtocolError, "", ""},
+        {"no reply at all", {}, kStoreFailed, kNetProtocolError, "", ""},
+    };
+    for (const ReplyCase& c : cases) {
+        std::vector<std::string> steps = {Read()};
+        steps.insert(steps.end(), c.steps.begin(), c.steps.end());
+        ScriptedServer server({Script(steps)});
+        Fetched fetched = Fetch(server.URL("/page"));
+        ASSERT_TRUE(fetched.ended) << c.name;
+        EXPECT_EQ(c.status, fetched.status) << c.name;
+        EXPECT_EQ(c.result, fetched.result) << c.name;
+        EXPECT_EQ(c.type, fetched.type) << c.name;
+        if (c.status == kStoreComplete) {
+            EXPECT_EQ(c.body, fetched.body) << c.name;
+        }
+    }
+}
+
+TEST_F(TransferTest, RequestBytesOnTheWire)
+{
+    ScriptedServer server({Reply(std::string(kOK11) + "Content-Length: 2\r\n\r\nok")});
+    ZString form("a=1&b=2");
+    Fetched fetched = Fetch(server.URL("/submit?x=1"), &form);
+    ASSERT_TRUE(fetched.ended);
+    const std::vector<RecordedRequest>& requests = server.Requests();
+    ASSERT_EQ(1u, requests.size());
+    std::string expected = "POST /submit?x=1 HTTP/1.1\r\nUser-Agent: Mozilla/3.0 (compatible; Kiravo/0.1.0; ZelOS)\r\n"
+                           "Accept: image/gif, image/jpeg, image/pjpeg, image/png, */*\r\nHost: 127.0.0.1\r\n"
+                           "Content-type: application/x-www-form-urlencoded\r\nContent-length: 7\r\n\r\na=1&b=2";
+    EXPECT_EQ(expected, requests[0].bytes);
+}
+
+TEST_F(TransferTest, UnreadableExpiryIsAlreadyPast)
+{
+    UseTestCache(3);
+    for (const char* expires : {"0", "-1", "next tuesday"}) {
+        ScriptedServer server({Reply(std::string(kOK11) + "Content-Type: text/plain\r\nExpires: " + expires +
+                                     "\r\nContent-Length: 2\r\n\r\nok")});
+        Fetched fetched = Fetch(server.URL("/expiry/") + expires[0]);
+        ASSERT_TRUE(fetched.ended) << expires;
+        EXPECT_GT(fetched.resource->GetExpires(), 0) << expires;
+        EXPECT_LE(fetched.resource->GetExpires(), int32(real_time_clock())) << expires;
+    }
+}
+
+TEST_F(TransferTest, ErrorTextOfAFailedConnection)
+{
+    ScriptedServer server({Script({Read()})});
+    int port = server.Port();
+    server.Stop();
+    Fetched fetched = Fetch("http://127.0.0.1:" + std::to_string(port) + "/");
+    ASSERT_TRUE(fetched.ended);
+    EXPECT_EQ(kNetRefused, fetched.result);
+    EXPECT_NE(std::string::npos, fetched.error.find("127.0.0.1"));
+}
+
+TEST_F(TransferTest, UnknownHost)
+{
+    Fetched fetched = Fetch("http://no-such-host.invalid/");
+    ASSERT_TRUE(fetched.ended);
+    EXPECT_EQ(kNetHostNotFound, fetched.result);
+    EXPECT_EQ(kStoreFailed, fetched.status);
+}
+
+}  // namespace
