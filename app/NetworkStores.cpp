@@ -3,6 +3,8 @@
 #include "app/Strings.h"
 #include "foundation/ThreadHooks.h"
 #include "net/Cookie.h"
+#include "net/CookieListJar.h"
+#include "net/SitePasswords.h"
 #include "zel/kernel/OS.h"
 #include "zel/storage/FindDirectory.h"
 #include "zel/storage/ZPath.h"
@@ -12,6 +14,9 @@ namespace {
 constexpr int32 kCookieInitPriority = 7;
 
 thread_id sCookieInit = -1;
+// Never destroyed: transfers may still reach them while the process exits.
+CookieListJar* sCookieJar = new CookieListJar;
+SitePasswords* sSitePasswords = new SitePasswords;
 
 // A path in the user settings folder, or "" when there is none.
 ZString SettingsPath(const char* relative)
@@ -61,15 +66,20 @@ status_t StartNetworkStores(ZLooper* application, const char* cacheFolder)
         RegisterThread(sCookieInit);
         resume_thread(sCookieInit);
     }
+    CookieJar::Install(sCookieJar);
     const BasicAuthSettings settings = PasswordStoreSettings();
     if (settings.folderPath.IsEmpty())
         return Z_ENTRY_NOT_FOUND;
     const status_t status = BasicAuthFolder::CreateFolderWatcher(application, settings);
+    if (status == Z_OK)
+        PasswordStore::Install(sSitePasswords);
     return sCookieInit < 0 ? status_t(sCookieInit) : status;
 }
 
 void StopNetworkStores()
 {
+    CookieJar::Install(nullptr);
+    PasswordStore::Install(nullptr);
     if (sCookieInit >= 0) {
         status_t ignored;
         wait_for_thread(sCookieInit, &ignored);

@@ -18,8 +18,9 @@ ZString CookieFilePath(const char* cacheFolder);
 BasicAuthSettings PasswordStoreSettings();
 
 // At start-up: reads the cookie file on the thread "Cookie init" (which stays registered
-// with the thread registry after it ends) and starts the password store on the
-// application's looper, which must hand it the folder notices.
+// with the thread registry after it ends), starts the password store on the application's
+// looper, which must hand it the folder notices, and puts both behind the transfers' seams.
 status_t StartNetworkStores(ZLooper* application, const char* cacheFolder);
-// At quit: once the cookie file has been read, writes it back, and ends the password store.
+// At quit: takes both from the seams, writes the cookie file back once it has been read,
+// and ends the password store.
 void StopNetworkStores();

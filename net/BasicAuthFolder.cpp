@@ -1,5 +1,6 @@
 #include "net/BasicAuthFolder.h"
 
+#include <cstdlib>
 #include <cstring>
 
 #include "foundation/ThreadHooks.h"
@@ -40,6 +41,30 @@ ZString CredentialSite::Key() const
     if (kind == CredentialKind::HTTP)
         key << " " << realm;
     return key;
+}
+
+bool CredentialSite::FromKey(const char* key, CredentialSite* site)
+{
+    const char* afterScheme = key != nullptr ? strstr(key, "://") : nullptr;
+    if (afterScheme == nullptr)
+        return false;
+    const ZString scheme(key, int32(afterScheme - key));
+    const char* hostStart = afterScheme + 3;
+    const char* space = strchr(hostStart, ' ');
+    if ((scheme != "http" && scheme != "https") || space == nullptr)
+        return false;
+    const ZString hostAndPort(hostStart, int32(space - hostStart));
+    const int32 colon = hostAndPort.FindLast(':');
+    char* end = nullptr;
+    const long port = colon > 0 ? strtol(hostAndPort.String() + colon + 1, &end, 10) : -1;
+    if (port <= 0 || port > 65535 || *end != '\0')
+        return false;
+    site->kind = CredentialKind::HTTP;
+    site->secure = scheme == "https";
+    site->host.SetTo(hostAndPort.String(), colon);
+    site->port = int32(port);
+    site->realm = space + 1;
+    return true;
 }
 
 BasicAuthFolder::BasicAuthFolder(const ZEntry& folder, ZLooper* looper, const BasicAuthSettings& settings)

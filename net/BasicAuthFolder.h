@@ -31,6 +31,8 @@ struct CredentialSite {
     // "http://host:port realm", "https://host:port realm" or "ftp://host:port", the host in
     // lower case.
     ZString Key() const;
+    // The HTTP site a key of that form names (the host as written); false for any other text.
+    static bool FromKey(const char* key, CredentialSite* site);
 };
 
 // Where the store keeps its files and what it calls them; the application fills it in (the

@@ -120,10 +120,11 @@ inline CredentialSite FTPSite(const char* host, int32 port = 21)
     return site;
 }
 
-// A running store on a running application stand-in, with the dialog installed.
-class PasswordStoreTest : public testing::Test {
+// A running store on a running application stand-in, with the dialog installed, for a test
+// fixture to start in its SetUp and end in its TearDown.
+class PasswordStoreHarness {
 protected:
-    void SetUp() override
+    void SetUpStore()
     {
         mSettings.folderPath = mDir.File("settings/Kiravo/Passwords").c_str();
         mSettings.keyFilePath = mDir.File("settings/Kiravo/PasswordKey").c_str();
@@ -139,7 +140,7 @@ protected:
         Start();
     }
 
-    void TearDown() override
+    void TearDownStore()
     {
         Stop();
         PasswordDialog::Install(nullptr);
@@ -205,4 +206,10 @@ protected:
     std::shared_ptr<NoticeLog> mLog = std::make_shared<NoticeLog>();
     FolderApp* mApp = nullptr;
     ScriptedDialog mDialog;
+};
+
+class PasswordStoreTest : public testing::Test, public PasswordStoreHarness {
+protected:
+    void SetUp() override { SetUpStore(); }
+    void TearDown() override { TearDownStore(); }
 };
