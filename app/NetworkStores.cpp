@@ -1,9 +1,13 @@
 #include "app/NetworkStores.h"
 
+#include <atomic>
+
+#include "app/Preferences.h"
 #include "app/Strings.h"
 #include "foundation/ThreadHooks.h"
 #include "net/Cookie.h"
 #include "net/CookieListJar.h"
+#include "net/CookiePolicy.h"
 #include "net/SitePasswords.h"
 #include "zel/kernel/OS.h"
 #include "zel/storage/FindDirectory.h"
@@ -14,9 +18,25 @@ namespace {
 constexpr int32 kCookieInitPriority = 7;
 
 thread_id sCookieInit = -1;
+std::atomic<CookieQuestion> sCookieQuestion{nullptr};
+
+class PrefsCookiePolicy : public CookiePolicy {
+public:
+    int32 CookieOption() override { return gPreferences.GetInt32("CookieOption", kCookieAcceptAll); }
+    CookieAnswer AskToAccept(const char* domain, const char* path) override
+    {
+        CookieQuestion question = sCookieQuestion.load();
+        ZString text;
+        text.SetToFormat(kCookieAskMessage, domain, path);
+        return question != nullptr && question(text.String(), kCookieAccept, kCookieReject) ? CookieAnswer::Accept
+                                                                                           : CookieAnswer::Reject;
+    }
+};
+
 // Never destroyed: transfers may still reach them while the process exits.
 CookieListJar* sCookieJar = new CookieListJar;
 SitePasswords* sSitePasswords = new SitePasswords;
+PrefsCookiePolicy* sCookiePolicy = new PrefsCookiePolicy;
 
 // A path in the user settings folder, or "" when there is none.
 ZString SettingsPath(const char* relative)
@@ -58,8 +78,14 @@ BasicAuthSettings PasswordStoreSettings()
     return settings;
 }
 
+void SetCookieQuestion(CookieQuestion question)
+{
+    sCookieQuestion.store(question);
+}
+
 status_t StartNetworkStores(ZLooper* application, const char* cacheFolder)
 {
+    Cookie::SetPolicy(sCookiePolicy);
     Cookie::SetFilePath(CookieFilePath(cacheFolder).String());
     sCookieInit = spawn_thread(Cookie::Open, "Cookie init", kCookieInitPriority, nullptr);
     if (sCookieInit >= 0) {
@@ -80,6 +106,7 @@ void StopNetworkStores()
 {
     CookieJar::Install(nullptr);
     PasswordStore::Install(nullptr);
+    Cookie::SetPolicy(nullptr);
     if (sCookieInit >= 0) {
         status_t ignored;
         wait_for_thread(sCookieInit, &ignored);

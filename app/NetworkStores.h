@@ -8,6 +8,13 @@
 
 class ZLooper;
 
+// Asks the user the cookie question (the text, then the labels of the accepting and the
+// rejecting button) and answers whether the first button was chosen; it waits for the
+// answer. The windows install it once alerts can be shown; until then a cookie the
+// preference says to ask about is rejected.
+using CookieQuestion = bool (*)(const char* text, const char* acceptLabel, const char* rejectLabel);
+void SetCookieQuestion(CookieQuestion question);
+
 // The cookie file "Cookies" in the disk-cache folder `cacheFolder`; while none is given, in
 // the default cache folder "Kiravo/NetCache" of the user settings folder. Empty when the
 // settings folder cannot be found.
@@ -17,7 +24,7 @@ ZString CookieFilePath(const char* cacheFolder);
 // attribute names, and the anonymous FTP log-on.
 BasicAuthSettings PasswordStoreSettings();
 
-// At start-up: reads the cookie file on the thread "Cookie init" (which stays registered
+// At start-up: lets the preference "CookieOption" decide about new cookies, reads the cookie file on the thread "Cookie init" (which stays registered
 // with the thread registry after it ends), starts the password store on the application's
 // looper, which must hand it the folder notices, and puts both behind the transfers' seams.
 status_t StartNetworkStores(ZLooper* application, const char* cacheFolder);
