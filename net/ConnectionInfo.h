@@ -35,6 +35,10 @@ public:
     // The length when every byte was sent, -1 when the connection is closed or sending failed.
     virtual long Send(const void* data, long length, CancelFlag cancel);
 
+    // Wakes a wait for the peer from another thread (an abort). Plain sockets look at the
+    // abort flag while they wait, so they need nothing here.
+    virtual void Interrupt() {}
+
     // Waits for the socket lock until it is taken or the transfer is aborted.
     bool LockSocket(CancelFlag cancel);
     // Closes the socket first unless the connection may serve another transfer.

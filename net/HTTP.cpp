@@ -97,7 +97,7 @@ void HTTP::TakeRequest(ZMessage* message)
 
 void HTTP::RunTransfer(ConnectionInfo* connection)
 {
-    mConnection = connection;
+    SetConnection(connection);
     mBuffer.Reset();
     bool reused = false;
     NetResult result = kNetSendFailed;
@@ -188,9 +188,13 @@ NetResult HTTP::ProcessRequest()
     return result;
 }
 
+// Whether the request goes to a proxy that fetches the URL itself; a secure request through
+// a proxy goes inside a tunnel and names only its path.
 bool HTTP::UsesProxy()
 {
-    return (!mProxyName.IsEmpty() && mProxyPort != 0) || ProxyObject().Applies(mSecure);
+    if (mSecure)
+        return false;
+    return (!mProxyName.IsEmpty() && mProxyPort != 0) || ProxyObject().Applies(false);
 }
 
 NetResult HTTP::Request()

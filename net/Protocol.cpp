@@ -85,9 +85,10 @@ Proxy& Protocol::ProxyObject()
 void Protocol::CloseSocket()
 {
     if (mConnection) {
-        mConnection->UnlockSocket();
-        mConnection->Dereference();
-        mConnection = nullptr;
+        ConnectionInfo* connection = mConnection;
+        SetConnection(nullptr);
+        connection->UnlockSocket();
+        connection->Dereference();
     }
     if (ConnectionManager* manager = HoldManager()) {
         manager->ConnectionFinished(this);
@@ -166,12 +167,23 @@ bool Protocol::LockResource()
     return mResource->LockWithTimeout(kResourceLockTimeout) == Z_OK;
 }
 
+void Protocol::SetConnection(ConnectionInfo* connection)
+{
+    std::lock_guard<std::mutex> lock(mConnectionLock);
+    mConnection = connection;
+}
+
 void Protocol::Abort()
 {
     // The manager aborts under its own lock and keeps its owner's reference meanwhile, so
     // dropping ours here never destroys it.
     SetConnectionManager(nullptr);
     mAborted = true;
+    {
+        std::lock_guard<std::mutex> lock(mConnectionLock);
+        if (mConnection)
+            mConnection->Interrupt();
+    }
     if (Thread() >= 0)
         PostMessage(Z_QUIT_REQUESTED);
 }

@@ -78,6 +78,8 @@ protected:
     ConnectionManager* HoldManager();
     // Locks the resource with the ten-second time-out that every transfer uses.
     bool LockResource();
+    // Takes the connection the manager offered (with its reference).
+    void SetConnection(ConnectionInfo* connection);
 
     ConnectionInfo* mConnection = nullptr;
     UResourceImp* mResource;
@@ -89,6 +91,9 @@ protected:
     bool mSecure = false;
 
 private:
+    // Guards mConnection against Abort, which reaches it from another thread; the transfer's
+    // own thread reads it freely.
+    std::mutex mConnectionLock;
     std::mutex mManagerLock;
     ConnectionManager* mManager;
     std::atomic<bool> mAborted{false};

@@ -25,6 +25,13 @@
 #include "tests/foundation/ResourceTestSupport.h"
 #include "tests/support/TempHome.h"
 
+// A host name that fails to resolve without any query leaving the machine: a label longer
+// than 63 bytes is refused by the resolver itself.
+inline std::string UnresolvableHost()
+{
+    return std::string(70, 'a') + ".example";
+}
+
 // A JSON string literal for a text of bytes.
 inline std::string Json(const std::string& text)
 {
@@ -68,27 +75,14 @@ struct RecordedRequest {
     std::string bytes;
 };
 
-class ScriptedServer {
+// A Python peer from tests/servers that prints its port as its first line; it ends with
+// SIGTERM.
+class PythonPeer {
 public:
-    // One script per accepted connection, in order; the last serves any further ones.
-    explicit ScriptedServer(const std::vector<std::string>& scripts)
-    {
-        std::string list = "[";
-        for (size_t i = 0; i < scripts.size(); i++)
-            list += (i ? ", " : "") + scripts[i];
-        list += "]";
-        WriteTestFile(mDir.File("script.json"), list);
-        Launch();
-    }
-    ~ScriptedServer() { Stop(); }
+    PythonPeer(const std::string& script, const std::vector<std::string>& arguments) { Launch(script, arguments); }
+    ~PythonPeer() { Stop(); }
 
     int Port() const { return mPort; }
-    std::string URL(const std::string& path = "/") const
-    {
-        return "http://127.0.0.1:" + std::to_string(mPort) + path;
-    }
-
-    // Ends the server and reads what it recorded.
     void Stop()
     {
         if (mPid <= 0)
@@ -97,6 +91,67 @@ public:
         waitpid(mPid, nullptr, 0);
         mPid = -1;
         close(mInput);
+    }
+
+private:
+    void Launch(const std::string& script, const std::vector<std::string>& arguments)
+    {
+        int out[2], in[2];
+        ASSERT_EQ(0, pipe(out));
+        ASSERT_EQ(0, pipe(in));
+        std::vector<std::string> words = {"python3", "../servers/" + script};
+        words.insert(words.end(), arguments.begin(), arguments.end());
+        std::vector<char*> argv;
+        for (std::string& word : words)
+            argv.push_back(word.data());
+        argv.push_back(nullptr);
+        mPid = fork();
+        if (mPid == 0) {
+            dup2(out[1], 1);
+            dup2(in[0], 0);
+            close(out[0]);
+            close(in[1]);
+            execvp("python3", argv.data());
+            _exit(127);
+        }
+        close(out[1]);
+        close(in[0]);
+        mInput = in[1];
+        char line[32] = {};
+        size_t used = 0;
+        while (used < sizeof(line) - 1 && read(out[0], line + used, 1) == 1 && line[used] != '\n')
+            used++;
+        close(out[0]);
+        mPort = atoi(line);
+        ASSERT_GT(mPort, 0) << script << " did not start";
+    }
+
+    pid_t mPid = -1;
+    int mInput = -1;
+    int mPort = 0;
+};
+
+class ScriptedServer {
+public:
+    // One script per accepted connection, in order; the last serves any further ones.
+    explicit ScriptedServer(const std::vector<std::string>& scripts)
+        : mDir(), mPeer("scripted_http.py", {WriteScripts(mDir, scripts), mDir.File("record.jsonl")})
+    {
+    }
+
+    int Port() const { return mPeer.Port(); }
+    std::string URL(const std::string& path = "/") const
+    {
+        return "http://127.0.0.1:" + std::to_string(Port()) + path;
+    }
+
+    // Ends the server and reads what it recorded.
+    void Stop()
+    {
+        if (mStopped)
+            return;
+        mStopped = true;
+        mPeer.Stop();
         Parse(ReadTestFile(mDir.File("record.jsonl")));
     }
     const std::vector<RecordedRequest>& Requests()
@@ -111,31 +166,13 @@ public:
     }
 
 private:
-    void Launch()
+    static std::string WriteScripts(const TempDir& dir, const std::vector<std::string>& scripts)
     {
-        int out[2], in[2];
-        ASSERT_EQ(0, pipe(out));
-        ASSERT_EQ(0, pipe(in));
-        std::string script = mDir.File("script.json"), record = mDir.File("record.jsonl");
-        mPid = fork();
-        if (mPid == 0) {
-            dup2(out[1], 1);
-            dup2(in[0], 0);
-            close(out[0]);
-            close(in[1]);
-            execlp("python3", "python3", "../servers/scripted_http.py", script.c_str(), record.c_str(), nullptr);
-            _exit(127);
-        }
-        close(out[1]);
-        close(in[0]);
-        mInput = in[1];
-        char line[32] = {};
-        size_t used = 0;
-        while (used < sizeof(line) - 1 && read(out[0], line + used, 1) == 1 && line[used] != '\n')
-            used++;
-        close(out[0]);
-        mPort = atoi(line);
-        ASSERT_GT(mPort, 0) << "the scripted server did not start";
+        std::string list = "[";
+        for (size_t i = 0; i < scripts.size(); i++)
+            list += (i ? ", " : "") + scripts[i];
+        WriteTestFile(dir.File("script.json"), list + "]");
+        return dir.File("script.json");
     }
 
     // Reads the server's JSON lines; their strings hold only the escapes Python writes.
@@ -178,9 +215,8 @@ private:
     }
 
     TempDir mDir;
-    pid_t mPid = -1;
-    int mInput = -1;
-    int mPort = 0;
+    PythonPeer mPeer;
+    bool mStopped = false;
     int mMostOpen = 0;
     std::vector<RecordedRequest> mRequests;
 };
@@ -238,19 +274,33 @@ protected:
         SocketIO::SetTimeouts(30'000'000, 60'000'000);
     }
 
+    // Starts a fetch without waiting for it; null when none could be started.
+    UResourceImp* Start(const std::string& url, ZString* formData = nullptr)
+    {
+        ZString error;
+        return formData ? GetUResourceFromForm(mManager, ZString(url.c_str()), formData, error,
+                                               mRecorder->Messenger(), nullptr)
+                        : GetUResource(mManager, ZString(url.c_str()), error, ForceCache::No, nullptr,
+                                       mRecorder->Messenger(), nullptr);
+    }
+
     // Starts a fetch and waits (real time, at most five seconds) for it to end.
     Fetched Fetch(const std::string& url, ZString* formData = nullptr)
     {
         size_t flushedBefore = mRecorder->Count(kResourceFlushed);
-        ZString error;
-        UResourceImp* resource =
-            formData ? GetUResourceFromForm(mManager, ZString(url.c_str()), formData, error, mRecorder->Messenger(), nullptr)
-                     : GetUResource(mManager, ZString(url.c_str()), error, ForceCache::No, nullptr,
-                                    mRecorder->Messenger(), nullptr);
-        Fetched fetched;
+        UResourceImp* resource = Start(url, formData);
         if (!resource)
-            return fetched;
-        fetched.ended = mRecorder->WaitForCode(kResourceFlushed, flushedBefore + 1);
+            return Fetched();
+        bool ended = mRecorder->WaitForCode(kResourceFlushed, flushedBefore + 1);
+        Fetched fetched = Result(resource);
+        fetched.ended = ended;
+        return fetched;
+    }
+
+    // What a resource holds once its fetch ended (the cached copy after a switch).
+    Fetched Result(UResourceImp* resource)
+    {
+        Fetched fetched;
         for (const ZMessage& notice : mRecorder->Notices()) {
             if (notice.what == kResourceSwitched && notice.GetPointer("OldImp", nullptr) == resource) {
                 resource = static_cast<UResourceImp*>(notice.GetPointer("NewImp", nullptr));

@@ -136,7 +136,7 @@ TEST_F(TransferTest, ErrorTextOfAFailedConnection)
 
 TEST_F(TransferTest, UnknownHost)
 {
-    Fetched fetched = Fetch("http://no-such-host.invalid/");
+    Fetched fetched = Fetch("http://" + UnresolvableHost() + "/");
     ASSERT_TRUE(fetched.ended);
     EXPECT_EQ(kNetHostNotFound, fetched.result);
     EXPECT_EQ(kStoreFailed, fetched.status);

@@ -1,0 +1,149 @@
+// The connection manager: its limit, sharing of kept-alive connections, the retry of a
+// request that met a connection the server had just closed, aborts and time-outs.
+
+#include <chrono>
+#include <thread>
+
+#include "tests/net/NetTestSupport.h"
+
+namespace {
+
+constexpr char kPage[] = "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: 2\r\n\r\nok";
+
+// The first half of a page, then (after a pause long enough for a second transfer to join
+// the connection) the rest.
+std::vector<std::string> SlowPage()
+{
+    return {Read(), Send("HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: 10\r\n\r\nhello"), Hold(0.3),
+            Send("world")};
+}
+
+bool WaitUntil(const std::function<bool()>& condition)
+{
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
+class ConnectionTest : public NetTest {};
+
+TEST_F(ConnectionTest, LimitIsClamped)
+{
+    struct Case {
+        uint32 asked, kept;
+    } cases[] = {{0, 1}, {1, 1}, {3, 3}, {16, 16}, {17, 16}, {1000, 16}};
+    for (const Case& c : cases) {
+        mManager->SetMaxConnections(c.asked);
+        EXPECT_EQ(c.kept, mManager->MaxConnections()) << c.asked;
+    }
+}
+
+TEST_F(ConnectionTest, TransfersBeyondTheLimitWait)
+{
+    mManager->SetMaxConnections(3);
+    ScriptedServer server({Script({Read(), Peers(4, 0.4), Send(kPage)})});
+    std::vector<UResourceImp*> started;
+    for (int i = 0; i < 5; i++)
+        started.push_back(Start(server.URL("/" + std::to_string(i))));
+    ASSERT_TRUE(mRecorder->WaitForCode(kResourceFlushed, 5));
+    for (UResourceImp* resource : started)
+        EXPECT_EQ(kStoreComplete, resource->GetStatus());
+    EXPECT_EQ(3, server.MostOpen());
+    EXPECT_EQ(0, mManager->GetTotalNumConnections());
+}
+
+TEST_F(ConnectionTest, KeptAliveConnectionServesAWaitingTransfer)
+{
+    std::vector<std::string> steps = SlowPage();
+    steps.push_back(Read());
+    steps.push_back(Send(kPage));
+    ScriptedServer server({Script(steps), Reply(kPage)});
+    UResourceImp* first = Start(server.URL("/first"));
+    ASSERT_TRUE(mRecorder->WaitForCode(kResourceChanged));
+    UResourceImp* second = Start(server.URL("/second"));
+    ASSERT_TRUE(mRecorder->WaitForCode(kResourceFlushed, 2));
+    EXPECT_EQ(kStoreComplete, first->GetStatus());
+    EXPECT_EQ(kStoreComplete, second->GetStatus());
+    const std::vector<RecordedRequest>& requests = server.Requests();
+    ASSERT_EQ(2u, requests.size());
+    EXPECT_EQ(0, requests[1].connection);
+    EXPECT_EQ(0u, requests[1].bytes.find("GET /second "));
+}
+
+TEST_F(ConnectionTest, ConnectionWhoseLastUserFinishedIsClosed)
+{
+    ScriptedServer server({Script({Read(), Send(kPage), Read(), Send(kPage)}), Reply(kPage)});
+    EXPECT_EQ(kStoreComplete, Fetch(server.URL("/a")).status);
+    EXPECT_EQ(kStoreComplete, Fetch(server.URL("/b")).status);
+    const std::vector<RecordedRequest>& requests = server.Requests();
+    ASSERT_EQ(2u, requests.size());
+    EXPECT_EQ(1, requests[1].connection);
+}
+
+TEST_F(ConnectionTest, OneHTTP10ReplyEndsSharing)
+{
+    std::vector<std::string> steps = {Read(), Send("HTTP/1.0 200 OK\r\nContent-Type: text/plain\r\nContent-Length: 10\r\n\r\nhello"),
+                                      Hold(0.3), Send("world"), Hold(1)};
+    ScriptedServer server({Script(steps), Reply(kPage)});
+    Start(server.URL("/first"));
+    ASSERT_TRUE(mRecorder->WaitForCode(kResourceChanged));
+    UResourceImp* second = Start(server.URL("/second"));
+    ASSERT_TRUE(mRecorder->WaitForCode(kResourceFlushed, 2));
+    EXPECT_EQ(kStoreComplete, second->GetStatus());
+    const std::vector<RecordedRequest>& requests = server.Requests();
+    ASSERT_EQ(2u, requests.size());
+    EXPECT_EQ(1, requests[1].connection);
+}
+
+// The server closes a kept-alive connection just as the waiting transfer's request goes out.
+TEST_F(ConnectionTest, RetryOnANewConnectionOnlyForGet)
+{
+    for (bool post : {false, true}) {
+        std::vector<std::string> steps = SlowPage();
+        steps.push_back(Hold(0.1));
+        ScriptedServer server({Script(steps), Reply(kPage)});
+        size_t changed = mRecorder->Count(kResourceChanged);
+        Start(server.URL("/first"));
+        ASSERT_TRUE(mRecorder->WaitForCode(kResourceChanged, changed + 1));
+        size_t flushed = mRecorder->Count(kResourceFlushed);
+        ZString form("a=1");
+        UResourceImp* second = Start(server.URL("/second"), post ? &form : nullptr);
+        ASSERT_TRUE(mRecorder->WaitForCode(kResourceFlushed, flushed + 2));
+        if (post) {
+            EXPECT_EQ(kStoreFailed, second->GetStatus());
+        } else {
+            EXPECT_EQ(kStoreComplete, second->GetStatus());
+            EXPECT_EQ(1, server.Requests().back().connection);
+        }
+    }
+}
+
+TEST_F(ConnectionTest, KillAllInterruptsABlockedRead)
+{
+    ScriptedServer server({Script({Read(), Send("HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\n"), Hold(10)})});
+    UResourceImp* resource = Start(server.URL("/stall"));
+    resource->RefCount(1);
+    ASSERT_TRUE(WaitUntil([&] { return resource->GetStatus() == kStoreRequestSent; }));
+    auto before = std::chrono::steady_clock::now();
+    mManager->KillAllConnections();
+    EXPECT_EQ(0, mManager->GetTotalNumConnections());
+    ASSERT_TRUE(WaitUntil([&] { return resource->IsDead(); }));
+    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(2));
+    EXPECT_EQ(kStoreFailed, resource->GetStatus());
+}
+
+TEST_F(ConnectionTest, SilentPeerTimesOut)
+{
+    SocketIO::SetTimeouts(2'000'000, 300'000);
+    ScriptedServer server({Script({Read(), Hold(5)})});
+    Fetched fetched = Fetch(server.URL("/silent"));
+    ASSERT_TRUE(fetched.ended);
+    EXPECT_EQ(kNetTimeout, fetched.result);
+    EXPECT_NE(std::string::npos, fetched.error.find("127.0.0.1"));
+}
+
+}  // namespace

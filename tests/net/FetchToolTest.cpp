@@ -1,0 +1,75 @@
+// The fetch tool as other tests use it: one line "RESULT TYPE BYTES", exit 0 or 1, and OUT
+// written only for a complete body.
+
+#include <cstdio>
+#include <sys/stat.h>
+
+#include "tests/net/NetTestSupport.h"
+
+namespace {
+
+struct ToolRun {
+    int exitCode = -1;
+    std::string line;
+};
+
+ToolRun RunFetch(const std::string& url, const std::string& out)
+{
+    std::string command = std::string(KIRAVO_FETCH_TOOL) + " '" + url + "' '" + out + "' 2>/dev/null";
+    ToolRun run;
+    FILE* pipe = popen(command.c_str(), "r");
+    char buffer[512];
+    while (pipe && fgets(buffer, sizeof(buffer), pipe))
+        run.line += buffer;
+    int status = pipe ? pclose(pipe) : -1;
+    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
+}
+
+bool Exists(const std::string& path)
+{
+    struct stat info;
+    return stat(path.c_str(), &info) == 0;
+}
+
+TEST(FetchToolTest, FilesFromAStaticServer)
+{
+    TempDir site, output;
+    std::string text(20000, 'k');
+    WriteTestFile(site.File("big.txt"), text);
+    WriteTestFile(site.File("page.html"), "<html><body>hello</body></html>");
+    PythonPeer server("static_http.py", {site.Path()});
+    std::string base = "http://127.0.0.1:" + std::to_string(server.Port());
+
+    ToolRun run = RunFetch(base + "/big.txt", output.File("big"));
+    EXPECT_EQ(0, run.exitCode);
+    EXPECT_EQ("0 text/plain 20000\n", run.line);
+    EXPECT_EQ(text, ReadTestFile(output.File("big")));
+
+    run = RunFetch(base + "/page.html", output.File("page"));
+    EXPECT_EQ("0 text/html 31\n", run.line);
+}
+
+TEST(FetchToolTest, FailuresWriteNothing)
+{
+    TempDir output;
+    ScriptedServer truncated({Reply("HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: 10\r\n\r\nabc")});
+    struct Case {
+        std::string url;
+        std::string line;
+    } cases[] = {
+        {truncated.URL("/cut"), "-6 text/plain 0\n"},
+        {"http://127.0.0.1:1/", "-11 - 0\n"},
+        {"http://" + UnresolvableHost() + "/", "-3 - 0\n"},
+        {"gopher2://x/", "-4 - 0\n"},
+    };
+    for (const Case& c : cases) {
+        std::string out = output.File("never");
+        ToolRun run = RunFetch(c.url, out);
+        EXPECT_EQ(1, run.exitCode) << c.url;
+        EXPECT_EQ(c.line, run.line) << c.url;
+        EXPECT_FALSE(Exists(out)) << c.url;
+    }
+}
+
+}  // namespace
