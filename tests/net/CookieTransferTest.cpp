@@ -1,10 +1,13 @@
 // Cookies over whole transfers: a loopback server sets them in one reply and the next
 // request to it must carry what the rules allow.
 
+#include <fstream>
+
 #include "net/Cookie.h"
 #include "net/CookieListJar.h"
 #include "tests/net/HeaderLine.h"
 #include "tests/net/NetTestSupport.h"
+#include "tests/support/net/TestCertificates.h"
 
 namespace {
 
@@ -61,6 +64,64 @@ TEST_F(CookieTransferTest, AReplacedValueIsSentAndAnExpiredOneIsNot)
     ASSERT_EQ(requests.size(), 3u);
     EXPECT_EQ(HeaderLine(requests[1].bytes, "Cookie"), "Cookie: a=1; b=1");
     EXPECT_EQ(HeaderLine(requests[2].bytes, "Cookie"), "Cookie: a=2");
+}
+
+// Over https against a verified loopback server that sets what the test asks for and
+// records what it gets back; a plain server on the same address stands for the http side
+// (cookies do not care about ports).
+class SecureCookieTransferTest : public CookieTransferTest {
+protected:
+    static void SetUpTestSuite()
+    {
+        sCA = new TestCA;
+        ASSERT_TRUE(sCA->IsValid());
+        sCertificate = sCA->Issue("localhost", {"DNS:localhost", "IP:127.0.0.1"});
+    }
+    static void TearDownTestSuite()
+    {
+        delete sCA;
+        sCA = nullptr;
+    }
+
+    std::string SecureURL(const std::string& path) const
+    {
+        return "https://127.0.0.1:" + std::to_string(mServer.Port()) + path;
+    }
+    // "PATH<TAB>COOKIE" for every request the secure server read.
+    std::vector<std::string> Recorded()
+    {
+        mServer.Stop();
+        std::vector<std::string> lines;
+        std::ifstream in(mRecord);
+        for (std::string line; std::getline(in, line);)
+            lines.push_back(line);
+        return lines;
+    }
+
+    static TestCA* sCA;
+    static TestCertificate sCertificate;
+    ScopedTrust mTrust{sCA->CertFile()};
+    TempDir mFolder;
+    std::string mRecord = mFolder.File("record");
+    PythonPeer mServer{"cookie_https.py", {sCertificate.certFile, sCertificate.keyFile, mRecord}};
+};
+
+TestCA* SecureCookieTransferTest::sCA = nullptr;
+TestCertificate SecureCookieTransferTest::sCertificate;
+
+TEST_F(SecureCookieTransferTest, ASecureCookieGoesBackOnlyOverHttpsAndPlainHttpCannotReplaceIt)
+{
+    ASSERT_EQ(Fetch(SecureURL("/set?token=t1;%20Secure;%20Path=/")).result, 0);
+    ASSERT_EQ(Fetch(SecureURL("/set?sid=s1")).result, 0);
+    ScriptedServer plain({Reply("HTTP/1.1 200 OK\r\nSet-Cookie: token=forged\r\nContent-Length: 0\r\n"
+                                "Connection: close\r\n\r\n")});
+    ASSERT_EQ(Fetch(plain.URL("/")).result, 0);
+    ASSERT_EQ(Fetch(SecureURL("/check")).result, 0);
+
+    ASSERT_EQ(plain.Requests().size(), 1u);
+    EXPECT_EQ(HeaderLine(plain.Requests()[0].bytes, "Cookie"), "Cookie: sid=s1");
+    EXPECT_EQ(Recorded(), (std::vector<std::string>{"/set?token=t1;%20Secure;%20Path=/\t",
+                                                     "/set?sid=s1\ttoken=t1", "/check\ttoken=t1; sid=s1"}));
 }
 
 }  // namespace
