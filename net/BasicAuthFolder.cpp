@@ -32,6 +32,11 @@ bool IsUsable(CredentialKind kind, const PasswordAnswer& answer)
 
 }  // namespace
 
+void Base64Str(const unsigned char* data, int length, ZString& out)
+{
+    out = EncodeBase64(data, length > 0 ? size_t(length) : 0);
+}
+
 ZString CredentialSite::Key() const
 {
     ZString lowerHost(host);
@@ -169,7 +174,7 @@ bool BasicAuthFolder::Ask(const CredentialSite& site, ZString* user, ZString* au
     } else {
         ZString pair(answer.user);
         pair << ":" << answer.password;
-        *auth = EncodeBase64(pair.String(), size_t(pair.Length()));
+        Base64Str(reinterpret_cast<const unsigned char*>(pair.String()), pair.Length(), *auth);
     }
     Append(site, *user, *auth, *remember);
     return true;

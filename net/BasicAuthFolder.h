@@ -95,3 +95,6 @@ private:
 };
 
 extern BasicAuthFolder* gBasicAuthFolder;
+
+// The Base64 encoding of the bytes into `out`, as a Basic credential carries them.
+void Base64Str(const unsigned char* data, int length, ZString& out);
