@@ -1,7 +1,6 @@
 #include "net/Cookie.h"
 
 #include <atomic>
-#include <cctype>
 #include <cstring>
 
 #include "foundation/URLParser.h"
@@ -10,7 +9,6 @@
 #include "net/CookieText.h"
 #include "zel/kernel/OS.h"
 #include "zel/support/InternetDate.h"
-
 
 ZLocker Cookie::sLocker("Cookie list");
 CLinkedList Cookie::mCookies;
