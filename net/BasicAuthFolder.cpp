@@ -222,8 +222,13 @@ void BasicAuthFolder::Good(const CredentialSite& site)
             return;
         item->ShouldSave(false);
     }
-    // The item learns its file's name when the folder reports the new file.
-    AddFile(site.host.String(), record);
+    // The item learns its file's name when the folder reports the new file. One that could
+    // not be written is tried again at the next acceptance.
+    if (AddFile(site.host.String(), record) == Z_OK)
+        return;
+    ZAutolock hold(mItemLocker);
+    if (BasicAuthItem* item = Lookup(site))
+        item->ShouldSave(true);
 }
 
 void BasicAuthFolder::Bad(const CredentialSite& site)

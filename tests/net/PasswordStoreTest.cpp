@@ -130,6 +130,21 @@ TEST_F(PasswordStoreTest, WithoutRememberTheCredentialLastsTheSessionOnly)
     EXPECT_EQ(gBasicAuthFolder->CountCredentials(), 0);
 }
 
+TEST_F(PasswordStoreTest, ACredentialThatCouldNotBeWrittenIsWrittenAtTheNextAcceptance)
+{
+    const CredentialSite site = HTTPSite("h.example", 80, "R");
+    mDialog.Script("dana", "pw", true);
+    gBasicAuthFolder->Get(site);
+    const std::string folder = mSettings.folderPath.String();
+    std::filesystem::rename(folder, folder + ".away");
+    gBasicAuthFolder->Good(site);
+    EXPECT_FALSE(std::filesystem::exists(folder));
+    std::filesystem::rename(folder + ".away", folder);
+    EXPECT_TRUE(RecordFiles().empty());
+    gBasicAuthFolder->Good(site);
+    EXPECT_EQ(RecordFiles().size(), 1u);
+}
+
 TEST_F(PasswordStoreTest, ARefusedCredentialIsForgottenWithItsFile)
 {
     const CredentialSite site = FTPSite("ftp.example");
