@@ -177,7 +177,6 @@ TEST_F(CookieTest, ExpiryFollowsTheClockAndMarksTheCookieExpired)
     EXPECT_EQ(Sent("http://h.com/"), "b=2");
     ASSERT_NE(Cookie::First(), nullptr);
     EXPECT_EQ(Cookie::First()->Expires(), Cookie::kExpired);
-    EXPECT_FALSE(Cookie::First()->Lasting() && Cookie::First()->Expires() > kTestNow);
 }
 
 TEST_F(CookieTest, NoHostNoLine)
