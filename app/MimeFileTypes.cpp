@@ -18,7 +18,7 @@ constexpr MimeAttrDescription kFilterAttributes[] = {
 constexpr MimeAttrDescription kPasswordAttributes[] = {
     {kPasswordFTPAttr, kPasswordFTPAttrName, Z_BOOL_TYPE, 20},
     {kPasswordUserAttr, kPasswordUserAttrName, Z_STRING_TYPE, 100},
-    {kPasswordAuthAttr, kPasswordAuthAttrName, Z_STRING_TYPE, 100},
+    {kPasswordAuthAttr, kPasswordAuthAttrName, Z_STRING_TYPE, 100, AttrColumn::Hidden},
     {kPasswordRealmAttr, kPasswordRealmAttrName, Z_STRING_TYPE, 100},
 };
 

@@ -15,6 +15,8 @@ inline constexpr char kSettingsFolderName[] = "settings";
 inline constexpr char kBookmarkFolderName[] = "Kiravo/Bookmarks";
 inline constexpr char kHistoryFolderName[] = "Kiravo/History";
 inline constexpr char kPasswordFolderName[] = "Kiravo/Passwords";
+// The key that protects the saved passwords, beside their folder and private to the user.
+inline constexpr char kPasswordKeyFileName[] = "Kiravo/PasswordKey";
 inline constexpr char kAdFilterFolderName[] = "Kiravo/Filters";
 inline constexpr char kFontFolderName[] = "Kiravo/FontMappings";
 inline constexpr char kCacheFolderName[] = "NetCache";

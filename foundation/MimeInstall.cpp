@@ -101,8 +101,9 @@ ZMessage MimeType::AttrInfoMessage(const MimeFileTypeDescription& type)
         info.AddString("attr:name", attribute.name);
         info.AddString("attr:public_name", attribute.publicName);
         info.AddInt32("attr:type", int32(attribute.type));
-        info.AddBool("attr:viewable", true);
-        info.AddBool("attr:editable", true);
+        const bool shown = attribute.column == AttrColumn::Shown;
+        info.AddBool("attr:viewable", shown);
+        info.AddBool("attr:editable", shown);
         info.AddInt32("attr:width", attribute.width);
         info.AddInt32("attr:alignment", 0);
     }

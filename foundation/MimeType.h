@@ -12,12 +12,17 @@
 
 class ZMessage;
 
+// Whether the file manager may show an attribute as a column (and edit it there). Secrets,
+// even protected ones, are never shown.
+enum class AttrColumn { Shown, Hidden };
+
 // One attribute of a file type, as the file manager is to show it.
 struct MimeAttrDescription {
     const char* name;
     const char* publicName;
     type_code type;
     int32 width;
+    AttrColumn column = AttrColumn::Shown;
 };
 
 // One of the program's own file types (its settings files).

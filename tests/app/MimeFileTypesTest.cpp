@@ -1,3 +1,5 @@
+#include <cstring>
+
 #include <gtest/gtest.h>
 
 #include "app/MimeFileTypes.h"
@@ -62,6 +64,17 @@ TEST(MimeFileTypesTest, AttributeRowsFollowTheFilterTable)
     int32 type;
     ASSERT_EQ(MimeType::AttrInfoMessage(kOwnFileTypes[1]).FindInt32("attr:type", 0, &type), Z_OK);
     EXPECT_EQ(uint32(type), uint32('BOOL'));
+}
+
+TEST(MimeFileTypesTest, TheSavedCredentialIsNeverAColumn)
+{
+    ZMessage info = MimeType::AttrInfoMessage(kOwnFileTypes[1]);
+    for (int32 i = 0; i < 4; ++i) {
+        const char* name = info.GetString("attr:name", i, "");
+        const bool secret = strcmp(name, "KRVO:password_auth") == 0;
+        EXPECT_EQ(info.GetBool("attr:viewable", i, true), !secret) << name;
+        EXPECT_EQ(info.GetBool("attr:editable", i, true), !secret) << name;
+    }
 }
 
 }  // namespace
