@@ -410,7 +410,7 @@ long CGIF::DecodeData(const uint8* data, long length, Pixels* pixels)
                 continue;
             }
             if (mDataEnded) {
-                mRowsDone = true;
+                EndEarly(pixels);
                 break;
             }
             if (used >= length || used + 1 + data[used] > length)
@@ -428,7 +428,7 @@ long CGIF::DecodeData(const uint8* data, long length, Pixels* pixels)
         mBits >>= mCodeSize;
         mBitCount -= mCodeSize;
         if (!DecodeCode(code, pixels))
-            mRowsDone = true;
+            EndEarly(pixels);
     }
     if (mDataEnded)
         FinishFrame(pixels);
@@ -532,6 +532,17 @@ void CGIF::EndRow(Pixels* pixels)
         return;
     }
     mLine = pixels->GetLineAddr(mY);
+}
+
+// Data that end before the frame's last pixel show the pixels of the row they reached.
+void CGIF::EndEarly(Pixels* pixels)
+{
+    if (mLine && mX > mLeft && mLeft < mScreenWidth) {
+        pixels->ClipLine(mLeft, std::min(mX, mScreenWidth));
+        pixels->EndLine(mY, -1);
+    }
+    mRowsDone = true;
+    mLine = nullptr;
 }
 
 // A single interlaced picture shows whole at once and sharpens with each pass: each row is

@@ -78,6 +78,7 @@ private:
     bool DecodeCode(int32 code, Pixels* pixels);
     void PutString(const uint8* string, int32 count, Pixels* pixels);
     void EndRow(Pixels* pixels);
+    void EndEarly(Pixels* pixels);
     void CopyInterlacedRow(Pixels* pixels);
     long SkipData(const uint8* data, long length, Pixels* pixels);
     void FinishFrame(Pixels* pixels);
