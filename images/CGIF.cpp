@@ -17,7 +17,7 @@ constexpr int32 kKeep = 2;
 constexpr int32 kRestoreBackground = 3;
 constexpr int32 kRestorePrevious = 4;
 // An animation more than this far behind its pace (1/100 s) starts its pace again from now.
-constexpr uint32 kCatchUp = 100;
+constexpr int64 kCatchUp = 100;
 // Interlaced rows: pass p starts at row kPassStart[p] of the frame and steps kPassStep[p].
 constexpr int32 kPassStart[4] = {0, 4, 2, 1};
 constexpr int32 kPassStep[4] = {8, 8, 4, 2};
@@ -28,9 +28,9 @@ int32 Little16(const uint8* bytes)
 }
 
 // Hundredths of a second on the process clock.
-uint32 Now()
+int64 Now()
 {
-    return uint32(system_time() / 10'000);
+    return system_time() / 10'000;
 }
 
 // A colour table of 2 << (flags & 7) entries follows when flags has 0x80.
@@ -201,7 +201,7 @@ void CGIF::ReadGraphicControl(const uint8* block)
     uint8 flags = block[1];
     mTransparent = flags & 1;
     mDisposal = std::max(kKeep, ((flags >> 2) & 7) + 1);
-    mDelay = uint32(Little16(block + 2));
+    mDelay = Little16(block + 2);
     mTransparentIndex = block[4];
 }
 
@@ -262,10 +262,10 @@ long CGIF::ReadDescriptor(const uint8* data, long length)
 // starts its pace again from now instead of racing through the frames it missed.
 bool CGIF::FrameMayStart()
 {
-    uint32 now = Now();
+    int64 now = Now();
     if (mDue != 0 && mDue > now)
         return false;
-    uint32 start = (mDue == 0 || mDue + kCatchUp < now) ? now : mDue;
+    int64 start = (mDue == 0 || mDue + kCatchUp < now) ? now : mDue;
     mDue = mDelay ? start + mDelay : 0;
     return true;
 }

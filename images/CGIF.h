@@ -94,8 +94,8 @@ private:
     int32 mLeft = 0, mTop = 0, mWidth = 0, mHeight = 0;
     bool mInterlaced = false;
     // Frame pace in 1/100 s: when the current frame may start (0 = at once), and its delay.
-    uint32 mDue = 0;
-    uint32 mDelay = 0;
+    int64 mDue = 0;
+    int32 mDelay = 0;
     bool mTransparent = false;
     int32 mTransparentIndex = 0;
     bool mBufferTransparent = false;
