@@ -17,56 +17,12 @@
 #include "images/ImageHandle.h"
 #include "images/ImageHandleOwner.h"
 #include "tests/images/GIFWriter.h"
+#include "tests/images/WorkerDouble.h"
 #include "tests/support/TempHome.h"
 #include "zel/app/ZLooper.h"
 #include "zel/app/ZMessage.h"
 
 namespace {
-
-// The document view's worker as the handle sees it: it listens to each consumer it is told
-// of and ends it when the consumer is done.
-class WorkerDouble : public ZLooper {
-public:
-    WorkerDouble() : ZLooper("worker double"), mMessenger(this) { Run(); }
-
-    void MessageReceived(ZMessage* message) override
-    {
-        auto* consumer = static_cast<Consumer*>(message->GetPointer("Consumer", nullptr));
-        std::lock_guard<std::mutex> lock(mLock);
-        if (message->what == 'Acns') {
-            consumer->AddListener(&mMessenger);
-            mAdded++;
-        } else if (message->what == kConsumerQuit) {
-            consumer->PostMessage(Z_QUIT_REQUESTED);
-            mQuit++;
-        }
-        mChanged.notify_all();
-    }
-    // Waits (real time, five seconds at most) until every consumer added has quit.
-    bool WaitForConsumersToEnd()
-    {
-        std::unique_lock<std::mutex> lock(mLock);
-        return mChanged.wait_for(lock, std::chrono::seconds(5), [&] { return mQuit == mAdded; });
-    }
-    int32 Added()
-    {
-        std::lock_guard<std::mutex> lock(mLock);
-        return mAdded;
-    }
-    void Stop()
-    {
-        Lock();
-        Quit();
-    }
-    const ZMessenger* Messenger() const { return &mMessenger; }
-
-private:
-    ZMessenger mMessenger;
-    std::mutex mLock;
-    std::condition_variable mChanged;
-    int32 mAdded = 0;
-    int32 mQuit = 0;
-};
 
 class OwnerDouble : public ImageHandleOwner {
 public:
