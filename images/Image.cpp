@@ -21,14 +21,15 @@ constexpr long kSniffBytes = 6;
 // it again.
 ZLocker& CacheLocker()
 {
-    static ZLocker sLocker("Image cache");
-    return sLocker;
+    static auto* sLocker = new ZLocker("Image cache");
+    return *sLocker;
 }
 
+// Never destroyed: consumer threads may still reach the cache while the process exits.
 std::vector<ImageEntry*>& Rows()
 {
-    static std::vector<ImageEntry*> sRows;
-    return sRows;
+    static auto* sRows = new std::vector<ImageEntry*>;
+    return *sRows;
 }
 
 // Hold the cache lock.

@@ -4,11 +4,13 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <vector>
 
 #include "foundation/Consumer.h"
 #include "zel/app/ZLooper.h"
 #include "zel/app/ZMessage.h"
 #include "zel/app/ZMessenger.h"
+#include "zel/kernel/OS.h"
 
 // The document view's worker as the handle sees it: it listens to each consumer it is told
 // of and ends it when the consumer is done.
@@ -21,19 +23,37 @@ public:
         auto* consumer = static_cast<Consumer*>(message->GetPointer("Consumer", nullptr));
         std::lock_guard<std::mutex> lock(mLock);
         if (message->what == 'Acns') {
-            consumer->AddListener(&mMessenger);
+            mThreads.push_back(consumer->Thread());
             mAdded++;
+            // A consumer that ended before it was added tells nobody: it is ended here.
+            if (!consumer->AddListener(&mMessenger)) {
+                consumer->PostMessage(Z_QUIT_REQUESTED);
+                mQuit++;
+            }
         } else if (message->what == kConsumerQuit) {
             consumer->PostMessage(Z_QUIT_REQUESTED);
             mQuit++;
         }
         mChanged.notify_all();
     }
-    // Waits (real time, five seconds at most) until every consumer added has quit.
+    // Waits (real time, five seconds at most each) until every consumer added has quit and
+    // its thread, which destroys it, has ended.
     bool WaitForConsumersToEnd()
     {
-        std::unique_lock<std::mutex> lock(mLock);
-        return mChanged.wait_for(lock, std::chrono::seconds(5), [&] { return mQuit == mAdded; });
+        std::vector<thread_id> threads;
+        {
+            std::unique_lock<std::mutex> lock(mLock);
+            if (!mChanged.wait_for(lock, std::chrono::seconds(5), [&] { return mQuit == mAdded; }))
+                return false;
+            threads.swap(mThreads);
+        }
+        bool ended = true;
+        for (thread_id thread : threads) {
+            status_t exitValue = 0;
+            status_t result = wait_for_thread_etc(thread, Z_RELATIVE_TIMEOUT, 5'000'000, &exitValue);
+            ended = ended && (result == Z_OK || result == Z_BAD_THREAD_ID);
+        }
+        return ended;
     }
     int32 Added()
     {
@@ -53,4 +73,5 @@ private:
     std::condition_variable mChanged;
     int32 mAdded = 0;
     int32 mQuit = 0;
+    std::vector<thread_id> mThreads;
 };
