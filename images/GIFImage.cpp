@@ -70,8 +70,13 @@ void GIFImage::SetBGInfo(bool hasColor, long color, Image* background, float x, 
 
 long GIFImage::Write(const uint8* data, long length)
 {
-    if (!mPixels)
+    // The buffer is made under the image's lock, which its readers hold; rows are written
+    // into it without the lock.
+    if (!mPixels) {
+        Lock();
         mPixels = NewImagePixels();
+        Unlock();
+    }
     long used = mDecoder->Write(data, length, mPixels.get());
     if (used < 0)
         SetDecodeError(mDecoder->GetError(), CGIF::ErrorName(mDecoder->GetError()));
@@ -107,8 +112,10 @@ void GIFImage::SetConsumer(ImageConsumer* consumer)
 
 void GIFImage::Reset()
 {
+    Lock();
     mDecoder = std::make_unique<CGIF>();
     mPixels.reset();
+    Unlock();
     if (mConsumer)
         mConsumer->Reset();
 }

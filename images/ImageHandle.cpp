@@ -111,7 +111,9 @@ void ImageHandle::Idle()
 {
     if (!GetImage()) {
         bool found = false;
-        Image* image = Image::GetImageFromCache(mURL, found, mDead);
+        bool failed = mDead.load();
+        Image* image = Image::GetImageFromCache(mURL, found, failed);
+        mDead = failed;
         UResourceImp* resource = GetResource();
         if (!image && !resource)
             return;
