@@ -58,6 +58,8 @@ Document::~Document()
     delete mRootGlyph;
     delete mSelection;
     delete mBGImage;
+    DeleteForms();
+    ReleaseFrameset();
     while (CLinkable* map = mImageMaps.First()) {
         mImageMaps.Remove(map);
         delete map;

@@ -13,6 +13,7 @@ class ConnectionManager;
 class ContentFilter;
 class Document;
 class Glyph;
+class InputGlyph;
 class PageSelection;
 class ZMessenger;
 
@@ -42,6 +43,12 @@ struct DocumentServices {
     bool (*hasBeenVisited)(const char* url) = nullptr;
     // Runs script text in the document's script context.
     void (*executeScript)(Document* document, const char* text) = nullptr;
+    // Runs a handler's text; false only when the handler answered false.
+    bool (*evaluateHandler)(Document* document, const char* text) = nullptr;
+    // A control for an INPUT, SELECT or TEXTAREA of the type (a TYPE value code, or the tag
+    // code of SELECT), owned by the caller; null leaves the control to the document layer.
+    InputGlyph* (*newInputControl)(int16 type, bool forceCache, ConnectionManager* manager, ZMessenger* worker,
+        Document* document) = nullptr;
     // Adds delta to the manager's reference count.
     void (*referenceManager)(ConnectionManager* manager, int32 delta) = nullptr;
 };
