@@ -187,7 +187,8 @@ InputGlyph* Form::CloseTextArea()
 }
 
 // Submit buttons and image inputs speak only as the activator, so a click adds the one
-// that was clicked, and a text field that submitted by Enter is not added twice.
+// that was clicked; a text field that submitted by Enter is not added twice, and a reset
+// button never submits.
 bool Form::Submit(InputGlyph* activator)
 {
     mSubmission = "";
@@ -198,7 +199,7 @@ bool Form::Submit(InputGlyph* activator)
         input->Submit(mEncoding, part);
         AppendPart(mSubmission, part);
     }
-    if (activator && !activator->IsTextField() && GetInputIndex(activator) >= 0) {
+    if (activator && activator->IsSubmit() && GetInputIndex(activator) >= 0) {
         activator->Submit(mEncoding, part);
         AppendPart(mSubmission, part);
     }

@@ -1,5 +1,6 @@
 #include "layout/InputGlyph.h"
 
+#include <cctype>
 #include <cstring>
 
 #include "html/CharacterReferences.h"
@@ -19,6 +20,12 @@ constexpr char kHexDigits[] = "0123456789ABCDEF";
 bool IsWhiteSpace(char c)
 {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
+}
+
+// A reference's name or number ends at the first character that cannot continue it.
+bool IsReferenceCharacter(char c, bool first)
+{
+    return isalnum(uint8(c)) || (first && c == '#');
 }
 
 void CropTrailing(ZString& text)
@@ -150,7 +157,8 @@ void InputGlyph::SetValueFields(const char* value)
 }
 
 // A reference is replaced by its character in UTF-8, and a ';' after it is taken with it;
-// anything the lookup does not know stays as written.
+// anything the lookup does not know stays as written, and the text after a reference is
+// never taken with it.
 void InputGlyph::ParseValue(const char* text, ZString& out) const
 {
     uint32 encoding = mForm ? mForm->Encoding() : kEncodingDefault;
@@ -163,7 +171,7 @@ void InputGlyph::ParseValue(const char* text, ZString& out) const
             continue;
         }
         int32 end = i + 1;
-        while (end < length && end - (i + 1) < kReferenceCollect && text[end] != ';')
+        while (end < length && end - (i + 1) < kReferenceCollect && IsReferenceCharacter(text[end], end == i + 1))
             end++;
         ZString name(text + i + 1, end - (i + 1));
         ReferenceLookup lookup = AmpersandCharacter(name.String(), encoding);
