@@ -1,6 +1,7 @@
 // Forms as the builder makes them from markup: which controls join which form, the
 // submission string and URL, Enter and Tab in text fields, reset, and saved values.
 
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -191,6 +192,54 @@ TEST_F(FormFixture, ResetBringsBackThePageValues)
     mDocument->FormReset(form->GetInput(0));
     EXPECT_STREQ(form->GetInput(0)->GetValue(), "page");
     EXPECT_TRUE(form->GetInput(1)->GetCheck());
+}
+
+// A reset handler that answers false keeps the values; one that runs otherwise, or that
+// cannot run, lets the reset happen.
+TEST_F(FormFixture, ResetHandlerDecides)
+{
+    static std::vector<std::string> ran;
+    ran.clear();
+    DocumentServices services = Services();
+    services.evaluateHandler = [](Document*, const char* text) {
+        ran.push_back(text);
+        return strcmp(text, "return false") != 0;
+    };
+    InstallDocumentServices(services);
+    Build("<form onreset='return false'><input name=a value=page></form>"
+          "<form onreset='ok()'><input name=b value=page></form>"
+          "<form onsubmit='sent()'><input name=c value=page></form>");
+    for (int32 i = 0; i < 3; i++)
+        FormAt(i)->GetInput(0)->SetValue("typed", false);
+
+    FormAt(0)->Reset(nullptr);
+    EXPECT_STREQ(FormAt(0)->GetInput(0)->GetValue(), "page");
+    EXPECT_TRUE(ran.empty());
+
+    mDocument->EnableJavaScript(true, nullptr);
+    FormAt(0)->GetInput(0)->SetValue("typed", false);
+    FormAt(0)->Reset(nullptr);
+    EXPECT_STREQ(FormAt(0)->GetInput(0)->GetValue(), "typed");
+    FormAt(1)->Reset(nullptr);
+    EXPECT_STREQ(FormAt(1)->GetInput(0)->GetValue(), "page");
+    FormAt(2)->Reset(nullptr);
+    EXPECT_STREQ(FormAt(2)->GetInput(0)->GetValue(), "page");
+    EXPECT_EQ(ran, (std::vector<std::string>{"return false", "ok()"}));
+
+    EXPECT_FALSE(FormAt(0)->ExecuteSubmitScript());
+    EXPECT_TRUE(FormAt(2)->ExecuteSubmitScript());
+    EXPECT_EQ(Made().scripts, (std::vector<std::string>{"sent()"}));
+}
+
+TEST_F(FormFixture, ButtonsRunTheirClickHandler)
+{
+    Build("<form><input type=button name=b onclick='clicked()'><input type=button name=quiet></form>");
+    FormAt(0)->GetInput(0)->ExecuteOnClickScript();
+    EXPECT_TRUE(Made().scripts.empty());
+    mDocument->EnableJavaScript(true, nullptr);
+    FormAt(0)->GetInput(0)->ExecuteOnClickScript();
+    FormAt(0)->GetInput(1)->ExecuteOnClickScript();
+    EXPECT_EQ(Made().scripts, (std::vector<std::string>{"clicked()"}));
 }
 
 TEST_F(FormFixture, FormAttributesAndTargets)
