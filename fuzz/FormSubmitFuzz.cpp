@@ -34,7 +34,7 @@ void CheckQueryPart(const ZString& part)
             if (i + 2 >= part.Length() || !IsHex(text[i + 1]) || !IsHex(text[i + 2]))
                 abort();
             i += 2;
-        } else if (NeedsEncode(c) || c == ' ') {
+        } else if (c != '+' && (NeedsEncode(c) || c == ' ')) {
             abort();
         }
     }
