@@ -40,7 +40,7 @@ bool DocumentBuilder::TakeSpecialText(const char* text, int32 length)
         mScriptText.Append(text, length);
         return true;
     }
-    if (mCommentDepth > 0)
+    if (mCommentDepth > 0 || mInObject || mInEmbed)
         return true;
     if (mInTitle) {
         AddToTitle(text, length);
