@@ -297,7 +297,7 @@ long CGIF::StartFrame(const uint8* data, Pixels* pixels)
         pixels->SaveRect(mPreviousRect, mUnderFrame);
     mX = mLeft;
     mY = mTop;
-    mMaxY = std::max(mMaxY, std::min(mTop, mScreenHeight));
+    mMaxY = std::max(mMaxY.load(), std::min(mTop, mScreenHeight));
     mPass = 0;
     mBitCount = 0;
     mBits = 0;
@@ -528,7 +528,7 @@ void CGIF::EndRow(Pixels* pixels)
             mY = mTop + kPassStart[mPass];
         }
     }
-    mMaxY = std::max(mMaxY, std::min(mY, mScreenHeight));
+    mMaxY = std::max(mMaxY.load(), std::min(mY, mScreenHeight));
     if (mY >= bottom) {
         mRowsDone = true;
         mLine = nullptr;

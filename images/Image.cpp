@@ -106,12 +106,13 @@ void Image::Reference()
     atomic_add(&mRefCount, 1);
 }
 
+// The count is read again under the cache lock: a lookup may have taken one meanwhile.
 void Image::Dereference()
 {
     if (atomic_add(&mRefCount, -1) > 1)
         return;
     ZAutolock lock(CacheLocker());
-    if (CountHandles() == 0)
+    if (CountHandles() == 0 && atomic_add(&mRefCount, 0) < 1)
         delete this;
 }
 
@@ -149,7 +150,7 @@ void Image::Open()
 
 void Image::Close() {}
 
-Image* Image::GetImageFromCache(const ZString& url, bool& found, bool& error)
+Image* Image::GetImageFromCache(const ZString& url, bool& found, bool& error, ImageHold hold)
 {
     ZAutolock lock(CacheLocker());
     found = false;
@@ -160,6 +161,8 @@ Image* Image::GetImageFromCache(const ZString& url, bool& found, bool& error)
     }
     found = true;
     error = row->mError;
+    if (row->mImage && hold == ImageHold::Yes)
+        row->mImage->Reference();
     return row->mImage;
 }
 
@@ -203,7 +206,7 @@ Image* Image::NewImageOfType(const char* type)
     return nullptr;
 }
 
-Image* Image::GetImageFromResource(UResourceImp* resource, const ZString& url)
+Image* Image::GetImageFromResource(UResourceImp* resource, const ZString& url, ImageHold hold)
 {
     if (!resource || resource->LockWithTimeout(kResourceLockTimeout) != Z_OK)
         return nullptr;
@@ -231,6 +234,8 @@ Image* Image::GetImageFromResource(UResourceImp* resource, const ZString& url)
             row->mImage = image;
         if (!redirected->mImage)
             redirected->mImage = image;
+        if (hold == ImageHold::Yes)
+            image->Reference();
     }
     lock.Unlock();
     resource->Unlock();

@@ -16,6 +16,7 @@
 #include "images/ImageConsumer.h"
 #include "images/ImageHandle.h"
 #include "images/ImageHandleOwner.h"
+#include "images/ImageServices.h"
 #include "tests/images/GIFWriter.h"
 #include "tests/images/WorkerDouble.h"
 #include "tests/support/TempHome.h"
@@ -179,6 +180,57 @@ TEST_F(ImageHandleTest, SwitchingTheResourceMovesTheReference)
     handle->Dereference();
     EXPECT_EQ(1, replacement->GetRefCount());
     replacement->RefCount(-1);
+}
+
+}  // namespace
+
+namespace {
+
+class LoopingConsumerTest : public ImageHandleTest {
+protected:
+    void TearDown() override
+    {
+        ImageHandleTest::TearDown();
+        InstallImageServices(ImageServices());
+    }
+
+    // A two-frame animation without delays, played `loops` times.
+    std::string WriteAnimation(const char* name, int32 loops)
+    {
+        auto bytes = GIFWriter(2, 1, RampTable(2))
+                         .Loop(loops)
+                         .Control(1, 0)
+                         .Frame(SolidFrame(0, 0, 1, 1, 1))
+                         .Control(1, 0)
+                         .Frame(SolidFrame(1, 0, 1, 1, 1))
+                         .Trailer()
+                         .Bytes();
+        std::string path = mDir.File(name);
+        EXPECT_TRUE(WriteTestFile(path, std::string(bytes.begin(), bytes.end())));
+        return "file://" + path;
+    }
+};
+
+// The consumer feeds the data again for each pass and ends after the last; with animations
+// off it ends after one pass that shows only the first frame.
+TEST_F(LoopingConsumerTest, ALoopingGIFIsFedOncePerPass)
+{
+    struct Case {
+        bool animations;
+        int32 frames;
+    };
+    for (Case c : {Case{true, 6}, Case{false, 1}}) {
+        ImageServices services;
+        services.showAnimations = c.animations ? +[] { return true; } : +[] { return false; };
+        InstallImageServices(services);
+        ImageHandle* handle = NewHandle(WriteAnimation(c.animations ? "three.gif" : "still.gif", 3));
+        ASSERT_TRUE(IdleUntilSettled({handle}));
+        Image* image = handle->GetImage();
+        ASSERT_NE(nullptr, image);
+        EXPECT_TRUE(mWorker->WaitForConsumersToEnd());
+        EXPECT_EQ(c.frames, image->CountFramesDone()) << "animations " << c.animations;
+        handle->Dereference();
+    }
 }
 
 }  // namespace
