@@ -2,9 +2,9 @@
 // What the document layer calls but that is built above it or after it: the preferences,
 // the program's texts, the glyphs of links, images and the selection, the platform's form
 // controls, the content filter, the font-substitution store, the cache's visit history, the
-// script interpreter and the connection manager's reference count. Each is installed at start-up; one that is missing
-// leaves its feature out cleanly (a link or image adds nothing, a script does not run),
-// never crashes.
+// script interpreter and the connection manager's reference count. Each is installed at
+// start-up; one that is missing leaves its feature out cleanly (a link or image adds
+// nothing, a script does not run), never crashes.
 
 #include "zel/support/SupportDefs.h"
 #include "zel/support/ZString.h"
