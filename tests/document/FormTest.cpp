@@ -242,6 +242,50 @@ TEST_F(FormFixture, ButtonsRunTheirClickHandler)
     EXPECT_EQ(Made().scripts, (std::vector<std::string>{"clicked()"}));
 }
 
+TEST_F(FormFixture, ImageInputPlacesItsPictureRightAfterIt)
+{
+    Build("<form>a<input type=image name=pic src=p.gif>b</form>");
+    InputGlyph* input = FormAt(0)->GetInput(0);
+    ASSERT_NE(input, nullptr);
+    Glyph* picture = input->GetImage();
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(input->NextSibling(), picture);
+    EXPECT_EQ(mDocument->GetNextImage(nullptr), picture);
+}
+
+std::vector<int16> gAskedTypes;
+
+// A platform that makes only check boxes.
+class PlatformFormFixture : public FormFixture {
+protected:
+    DocumentServices Services() override
+    {
+        DocumentServices services = FormFixture::Services();
+        services.newInputControl = [](int16 type, bool, ConnectionManager*, ZMessenger*,
+                                       Document* document) -> InputGlyph* {
+            gAskedTypes.push_back(type);
+            if (type != kValueCheckbox)
+                return nullptr;
+            auto* control = new InputGlyph(document, document, InputKind::Shown);
+            control->SetType(type);
+            return control;
+        };
+        return services;
+    }
+};
+
+// The platform's controls come through the seam; a type it does not make falls back, and
+// HIDDEN never asks.
+TEST_F(PlatformFormFixture, ControlsComeThroughTheSeam)
+{
+    gAskedTypes.clear();
+    Build("<form><input type=checkbox name=c checked><input name=t><input type=hidden name=h>"
+          "<select name=s></select><textarea name=a></textarea></form>");
+    EXPECT_EQ(gAskedTypes, (std::vector<int16>{int16(kValueCheckbox), int16(kValueText), InputGlyph::kTypeSelect,
+                               int16(kValueText)}));
+    EXPECT_EQ(FormAt(0)->CountInput(), 5);
+}
+
 TEST_F(FormFixture, FormAttributesAndTargets)
 {
     Build("<form action=s method=post target=right name=f enctype=multipart/form-data><input name=a></form>");
