@@ -156,7 +156,7 @@ status_t AdFilter::AddNewFilter(const char* site, const char* filter, const char
     return sWatcher ? sWatcher->AddFile("", record) : Z_NO_INIT;
 }
 
-status_t AdFilter::ShowAdFilters()
+status_t AdFilter::ShowAdFilters(const char* fileManagerSignature)
 {
     ZPath folder;
     entry_ref ref;
@@ -167,7 +167,7 @@ status_t AdFilter::ShowAdFilters()
         return status;
     ZMessage message(kRefsReceived);
     message.AddRef("refs", ref);
-    ZMessenger fileManager(kHolletSig, &status);
+    ZMessenger fileManager(fileManagerSignature, &status);
     return status == Z_OK ? fileManager.SendMessage(&message) : status;
 }
 

@@ -28,8 +28,6 @@ inline constexpr char kFilterAttributeAttr[] = "KRVO_filter_attribute";
 inline constexpr char kFilterActionAttr[] = "KRVO_filter_action";
 inline constexpr char kFilterDeleteTag[] = "DELETE TAG";
 inline constexpr char kFilterDeleteAttr[] = "DELETE ATTR";
-// The file manager, which shows the folder of rules.
-inline constexpr char kHolletSig[] = "application/x-vnd.Zel-HLLT";
 
 class AdFilter : public CLinkable {
 public:
@@ -62,8 +60,8 @@ public:
     // Writes a new rule file; the rule arrives with the folder's notice.
     static status_t AddNewFilter(const char* site, const char* filter, const char* tag, const char* attribute,
         const char* action);
-    // Asks the file manager to show the folder of rules.
-    static status_t ShowAdFilters();
+    // Asks the file manager (the application with that signature) to show the folder.
+    static status_t ShowAdFilters(const char* fileManagerSignature);
     // The rules for a page on `host`, owned by the caller.
     static AdFilterList* BuildFilterList(const char* host);
     static bool ShouldFilterTag(AdFilterList* list, int16 code, Tag** attributes);
