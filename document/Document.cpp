@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "document/AdFilter.h"
+#include "document/AdFilterList.h"
 #include "document/DocumentBuilder.h"
 #include "document/DocumentServices.h"
 #include "html/HTMLTags.h"
@@ -58,6 +60,8 @@ Document::~Document()
     delete mRootGlyph;
     delete mSelection;
     delete mBGImage;
+    DeleteForms();
+    ReleaseFrameset();
     while (CLinkable* map = mImageMaps.First()) {
         mImageMaps.Remove(map);
         delete map;
@@ -113,11 +117,12 @@ void Document::StartParser(UResourceImp* resource, bool openAsText, CLinkedList*
 {
     ContentFilter* filter = nullptr;
     DocumentServices services = GetDocumentServices();
-    if (GetBoolPreference("FilterEnabled", false) && services.buildFilterList) {
+    if (GetBoolPreference("FilterEnabled", false)) {
         URLParser url;
         url.SetURL(resource->GetURL());
         url.ParseNetLocation();
-        filter = services.buildFilterList(url.HostName());
+        const char* host = url.HostName();
+        filter = services.buildFilterList ? services.buildFilterList(host) : AdFilter::BuildFilterList(host);
     }
     auto* builder = new DocumentBuilder(savedValues);
     builder->SetDocument(this, filter);

@@ -26,6 +26,10 @@
 class BrowserWindow;
 class ConnectionManager;
 class DocumentGlyph;
+class Form;
+class FrameItem;
+class FrameList;
+class InputGlyph;
 class ImageMap;
 class DrawPort;
 class Glyph;
@@ -115,6 +119,37 @@ public:
     // A link's handler runs as script text; the script binding compiles handlers later.
     void InitJavaScript() override {}
     bool ExecuteHandler(const char* text) override;
+    // Runs a form's handler text: false only when it ran and answered false.
+    bool HandlerAllows(const char* text);
+
+    // Forms, which the document owns.
+    void AddForm(Form* form);
+    // The builder has read the form's end.
+    void FormFinished(Form* form);
+    // The form after `form` in document order (the first for null), or null.
+    Form* GetNextForm(Form* form) const;
+    void FormReset(InputGlyph* control);
+    // url receives the resolved action (with the query for GET); the answer is the body to
+    // post, owned by the caller, or null for GET or a control without a form.
+    ZString* FormSubmission(InputGlyph* control, ZString& url);
+    ZString* FormSubmission(Form* form, InputGlyph* control, ZString& url);
+    // The TARGET of the control's form, or "".
+    const char* FormTargetFrame(InputGlyph* control) const;
+    // The saved values of every control of every form in order, owned by the caller; null
+    // when the page has no controls.
+    CLinkedList* UserValues() const;
+
+    // Framesets, as the builder reads FRAMESET and FRAME. FRAMESETs nest at most this deep.
+    static constexpr int32 kMaxFrameNesting = 16;
+    void OpenFrameset(bool isCols, const char* sizes);
+    void CloseFrameset();
+    void AddFrame(int32 scrolling, int32 marginWidth, int32 marginHeight, const char* name, const char* src);
+    // A filtered FRAME: its place in the frameset is taken out.
+    void RemoveFrame();
+    // Hands the finished frameset out once, with the document's reference; false while a
+    // FRAMESET is open or when there is none.
+    bool GetFrameset(FrameList** out);
+
     void SetIsIndex(bool isIndex) { mIsIndex = isIndex; }
     bool IsIndex() const { return mIsIndex; }
     // The end of parsing: the root page closes and the BODY's onLoad script runs.
@@ -202,6 +237,9 @@ public:
 
 private:
     void StartParser(UResourceImp* resource, bool openAsText, CLinkedList* savedValues);
+    void CloseFrameLevel();
+    void DeleteForms();
+    void ReleaseFrameset();
     void JoinParent(Document* parent);
     void SetPortColors();
     void InvalidateView();
@@ -271,6 +309,18 @@ private:
     int32 mFrameValue = 0;
     Document* mParent = nullptr;
     uint32 mEncoding = 14;
+
+    ZList mForms;
+    // The frameset being built: its top level, the item the next FRAME fills, and for each
+    // open level the item to go on with when it closes.
+    FrameList* mFrameset = nullptr;
+    FrameItem* mCurrentFrame = nullptr;
+    ZList mFrameJumpBacks;
+    ZList mFrameLevels;
+    int32 mFrameDepth = -1;
+    bool mFrameLevelFull = false;
+    // FRAMESETs not taken (too deep, or without sizes) whose end has not come yet.
+    int32 mIgnoredFramesets = 0;
 
     ZList mBlinking;
     bool mScriptsEnabled = false;

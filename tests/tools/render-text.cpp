@@ -4,7 +4,8 @@
 //
 //     render-text [--encoding N] FILE.html
 //
-// N is a document encoding number (14 Windows Latin-1 by default, 258 UTF-8).
+// N is a document encoding number (14 Windows Latin-1 by default, 258 UTF-8). A file
+// FILE.rules beside it gives content-filter rules (see CaseFilterRules.h).
 
 #include <cstdio>
 #include <cstdlib>
@@ -16,6 +17,7 @@
 #include "foundation/UResource.h"
 #include "foundation/UResourceImp.h"
 #include "foundation/URLEscape.h"
+#include "tests/tools/CaseFilterRules.h"
 #include "zel/storage/ZEntry.h"
 
 namespace {
@@ -58,6 +60,7 @@ int main(int argc, char** argv)
     DocumentServices services;
     services.searchableIndexText = kSearchableIndexText;
     services.searchableKeywordsText = kSearchableKeywordsText;
+    UseCaseFilterRules(argv[first], services);
     InstallDocumentServices(services);
 
     ZEntry file(argv[first], ZTraverse::Yes);
