@@ -151,7 +151,6 @@ TEST_F(ConnectionTest, KillAllInterruptsABlockedRead)
 {
     ScriptedServer server({Script({Read(), Send("HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\n"), Hold(10)})});
     UResourceImp* resource = Start(server.URL("/stall"));
-    resource->RefCount(1);
     ASSERT_TRUE(WaitUntil([&] { return resource->GetStatus() == kStoreRequestSent; }));
     auto before = std::chrono::steady_clock::now();
     mManager->KillAllConnections();
