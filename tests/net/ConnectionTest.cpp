@@ -160,6 +160,24 @@ TEST_F(ConnectionTest, KillAllInterruptsABlockedRead)
     EXPECT_EQ(kStoreFailed, resource->GetStatus());
 }
 
+// The user stopped, or the page went away: once the transfer holds the only reference, it
+// stops reading instead of downloading the rest.
+TEST_F(ConnectionTest, TransferStopsWhenNobodyWantsItsResource)
+{
+    ScriptedServer server({Script({Read(), Send("HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\n"
+                                                "Content-Length: 100000\r\n\r\nfirst"),
+                                   Hold(0.3), Send(std::string(1000, 'x')), Hold(10)})});
+    UResourceImp* resource = Start(server.URL("/big"));
+    ASSERT_TRUE(mRecorder->WaitForCode(kResourceChanged, 1, kPatience));
+    ASSERT_EQ(1, mManager->GetTotalNumConnections());
+    mStarted.clear();
+    resource->RemoveListener(mRecorder->Messenger());
+    resource->RefCount(-1);
+    auto before = std::chrono::steady_clock::now();
+    ASSERT_TRUE(WaitUntil([&] { return mManager->GetTotalNumConnections() == 0; }));
+    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(3));
+}
+
 TEST_F(ConnectionTest, SilentPeerTimesOut)
 {
     SocketIO::SetTimeouts(2'000'000, 300'000);

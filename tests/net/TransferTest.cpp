@@ -1,5 +1,6 @@
 // Whole transfers against the scripted peer: what each kind of reply leaves in the resource.
 
+#include "foundation/ThreadHooks.h"
 #include "tests/net/NetTestSupport.h"
 
 namespace {
@@ -132,6 +133,21 @@ TEST_F(TransferTest, ErrorTextOfAFailedConnection)
     ASSERT_TRUE(fetched.ended);
     EXPECT_EQ(kNetRefused, fetched.result);
     EXPECT_NE(std::string::npos, fetched.error.find("127.0.0.1"));
+}
+
+std::atomic<int> gRegistered{0}, gUnregistered{0};
+
+TEST_F(TransferTest, TransferThreadsAreRegisteredWhileTheyRun)
+{
+    InstallThreadHooks([](thread_id) { gRegistered++; }, [](thread_id) { gUnregistered++; });
+    ScriptedServer server({Reply(std::string(kOK11) + "Content-Type: text/plain\r\nContent-Length: 2\r\n\r\nok")});
+    Fetched fetched = Fetch(server.URL("/"));
+    ASSERT_TRUE(fetched.ended);
+    EXPECT_EQ(1, gRegistered.load());
+    for (int i = 0; i < 500 && gUnregistered.load() == 0; i++)
+        usleep(2000);
+    InstallThreadHooks(nullptr, nullptr);
+    EXPECT_EQ(1, gUnregistered.load());
 }
 
 TEST_F(TransferTest, UnknownHost)
