@@ -64,7 +64,7 @@ NetResult SSLConnectionInfo::Connect(const ZString& host, int32 port, Protocol* 
         int socket = -1;
         result = OpenTunnel(host, port, protocol->AbortFlag(), &socket);
         if (result == kNetOK)
-            result = mSSL->ConnectOver(socket, Host().String());
+            result = mSSL->ConnectOverSocket(socket, Host().String());
     }
     if (result != 0)
         return result == kSSLTimedOut ? kNetTimeout : result == kNetRefused ? kNetRefused : kNetNoConnection;

@@ -107,22 +107,6 @@ int32 ZelSSL::Connect(const char* host, uint16 port)
     return Handshake();
 }
 
-int32 ZelSSL::ConnectOver(int socket, const char* host)
-{
-    if (mStatus != 0 || !mConnection || mSocket.load() >= 0 || mBio || !host || !*host) {
-        close(socket);
-        return Fail("cannot connect over a socket");
-    }
-    mSocket.store(socket);
-    mBio = NewSocketBio(socket);
-    if (!mBio)
-        return Fail("no socket I/O object");
-    SSL_set_bio(mConnection, mBio, mBio);
-    if (!SetPeerName(host))
-        return Fail("cannot set the peer's name");
-    return Handshake();
-}
-
 int32 ZelSSL::OpenSocket(const char* host, uint16 port)
 {
     int32 socket = ConnectTCP(host, port, mTimeout, mFailure);

@@ -65,10 +65,6 @@ public:
     // first address that answers and performs the verified handshake. 0, kSSLConnectFailed
     // or kSSLTimedOut; an object connects once.
     int32 Connect(const char* host, uint16 port);
-    // Performs the same verified handshake with `host` over a TCP socket the caller has
-    // connected already (a tunnel through a proxy); the socket must block, with any time-outs
-    // set on it, and the object owns and closes it from here. 0 or kSSLConnectFailed.
-    int32 ConnectOver(int socket, const char* host);
 
     // The library's results: bytes written or read; 0 or less on failure or at the end of
     // the stream (see StreamEnd). A length above INT_MAX is cut to INT_MAX.
