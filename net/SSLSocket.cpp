@@ -27,8 +27,12 @@ int TimeoutMillis(bigtime_t timeout)
     return millis > INT_MAX ? INT_MAX : int(millis);
 }
 
-void SetTransferTimeout(int socket, bigtime_t timeout)
+}  // namespace
+
+void SetSocketTimeout(int socket, bigtime_t timeout)
 {
+    if (!IsFinite(timeout))
+        return;
     timeval value{};
     value.tv_sec = timeout / 1000000;
     value.tv_usec = timeout % 1000000;
@@ -37,6 +41,8 @@ void SetTransferTimeout(int socket, bigtime_t timeout)
     setsockopt(socket, SOL_SOCKET, SO_RCVTIMEO, &value, sizeof value);
     setsockopt(socket, SOL_SOCKET, SO_SNDTIMEO, &value, sizeof value);
 }
+
+namespace {
 
 // Connects with the socket non-blocking so that the wait can be bounded. 0, or an errno.
 int ConnectWithin(int socket, const addrinfo* address, bigtime_t timeout)
@@ -182,8 +188,7 @@ int32 ConnectTCP(const char* host, uint16 port, bigtime_t timeout, std::string& 
         }
         int error = IsFinite(timeout) ? ConnectWithin(socket, address, timeout) : ConnectBlocking(socket, address);
         if (error == 0) {
-            if (IsFinite(timeout))
-                SetTransferTimeout(socket, timeout);
+            SetSocketTimeout(socket, timeout);
             result = socket;
             break;
         }

@@ -14,6 +14,10 @@
 // finite timeout also bounds every later send and receive on the socket.
 int32 ConnectTCP(const char* host, uint16 port, bigtime_t timeout, std::string& failure);
 
+// Bounds every send and receive on socket by timeout (microseconds); an infinite timeout
+// (Z_INFINITE_TIMEOUT or negative) leaves the socket as it is.
+void SetSocketTimeout(int socket, bigtime_t timeout);
+
 // An I/O object over socket that never closes it. Unlike the library's own socket object
 // it writes with MSG_NOSIGNAL, so a peer that has gone away is an error and not a signal
 // that ends the program, and a time-out on the socket is an error instead of a retry.

@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -11,6 +12,7 @@
 #include <openssl/x509v3.h>
 
 #include "net/SSLSocket.h"
+#include "net/bsafe.h"
 
 namespace {
 
@@ -43,6 +45,8 @@ std::string LibraryErrorText()
 ZelSSL::ZelSSL()
     : mTimeout(Z_INFINITE_TIMEOUT)
 {
+    // The library's RSA arithmetic goes through the RSA toolkit.
+    BSAFE_InstallDefaultMethod();
     const char* failed = nullptr;
     mMethod = TLS_client_method();
     if (!mMethod)
@@ -67,13 +71,25 @@ ZelSSL::ZelSSL()
 ZelSSL::~ZelSSL()
 {
     if (mConnection) {
-        // A close_notify only on an established session; a failed one has nothing to end.
         if (mConnected && !mAborted.load())
-            SSL_shutdown(mConnection);
+            SendCloseNotify();
         SSL_free(mConnection);
     }
     SSL_CTX_free(mContext);
     CloseSocket();
+}
+
+// Ends an established session properly when that can be done at once: a peer that has
+// stopped reading must not hold up the destruction, and whatever the library has to say
+// about a session that already failed stays off the thread's error queue.
+void ZelSSL::SendCloseNotify()
+{
+    int socket = mSocket.load();
+    if (socket >= 0)
+        fcntl(socket, F_SETFL, fcntl(socket, F_GETFL) | O_NONBLOCK);
+    ERR_set_mark();
+    SSL_shutdown(mConnection);
+    ERR_pop_to_mark();
 }
 
 void ZelSSL::CloseSocket()
@@ -91,7 +107,7 @@ int32 ZelSSL::Fail(const std::string& why)
     return kSSLConnectFailed;
 }
 
-int32 ZelSSL::Connect(const char* host, uint16 port)
+int32 ZelSSL::CheckReady(const char* host)
 {
     if (mStatus != 0 || !mConnection)
         return Fail("not initialised");
@@ -99,25 +115,47 @@ int32 ZelSSL::Connect(const char* host, uint16 port)
         return Fail("already connected");
     if (!host || !*host)
         return Fail("no host");
-    int32 result = OpenSocket(host, port);
-    if (result != 0)
-        return result;
-    if (!SetPeerName(host))
-        return Fail("cannot set the peer's name");
-    return Handshake();
+    return 0;
 }
 
-int32 ZelSSL::OpenSocket(const char* host, uint16 port)
+int32 ZelSSL::Connect(const char* host, uint16 port)
 {
+    int32 result = CheckReady(host);
+    if (result != 0)
+        return result;
     int32 socket = ConnectTCP(host, port, mTimeout, mFailure);
     if (socket < 0)
         return socket == kSSLTimedOut ? kSSLTimedOut : kSSLConnectFailed;
+    return Secure(socket, host);
+}
+
+int32 ZelSSL::ConnectOverSocket(int32 socket, const char* host)
+{
+    int32 result = socket < 0 ? Fail("no socket") : CheckReady(host);
+    if (result != 0) {
+        if (socket >= 0)
+            close(socket);
+        return result;
+    }
+    SetSocketTimeout(socket, mTimeout);
+    return Secure(socket, host);
+}
+
+// Takes the socket and performs the verified handshake for host over it.
+int32 ZelSSL::Secure(int32 socket, const char* host)
+{
     mSocket.store(socket);
     mBio = NewSocketBio(socket);
-    if (!mBio)
+    if (!mBio) {
+        CloseSocket();
         return Fail("no socket I/O object");
+    }
     SSL_set_bio(mConnection, mBio, mBio);  // the connection owns it from here
-    return 0;
+    if (!SetPeerName(host)) {
+        CloseSocket();
+        return Fail("cannot set the peer's name");
+    }
+    return Handshake();
 }
 
 // Names the server for SNI and for the certificate check: a host name is matched against

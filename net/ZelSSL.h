@@ -65,6 +65,10 @@ public:
     // first address that answers and performs the verified handshake. 0, kSSLConnectFailed
     // or kSSLTimedOut; an object connects once.
     int32 Connect(const char* host, uint16 port);
+    // The same handshake and checks for host over a socket the caller has already connected
+    // (a tunnel through a proxy, say): the object takes the socket in every case and closes
+    // it when it fails or goes away. 0, kSSLConnectFailed or kSSLTimedOut.
+    int32 ConnectOverSocket(int32 socket, const char* host);
 
     // The library's results: bytes written or read; 0 or less on failure or at the end of
     // the stream (see StreamEnd). A length above INT_MAX is cut to INT_MAX.
@@ -86,11 +90,13 @@ public:
 
 private:
     int32 Fail(const std::string& why);
-    int32 OpenSocket(const char* host, uint16 port);
+    int32 CheckReady(const char* host);
+    int32 Secure(int32 socket, const char* host);
     bool SetPeerName(const char* host);
     int32 Handshake();
     int32 EndOfStream(int result, bool reading);
     void CloseSocket();
+    void SendCloseNotify();
 
     SSL_CTX* mContext = nullptr;
     int32 mStatus = 0;

@@ -1,3 +1,5 @@
+#define OPENSSL_SUPPRESS_DEPRECATED
+
 // Secure connections against a real openssl s_server on the loopback, trusting a CA made
 // for the run.
 
@@ -7,11 +9,13 @@
 
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <openssl/rsa.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include "net/ZelSSL.h"
+#include "net/bsafe.h"
 #include "tests/support/net/SSLTestServer.h"
 #include "tests/support/net/TestCertificates.h"
 
@@ -93,6 +97,26 @@ TEST_F(ZelSSLTest, InfoNamesTheNegotiatedProtocolAndCipher)
     EXPECT_EQ(ssl.GetInfo(nullptr), -1);
 }
 
+// An RSA server's signatures are checked through the RSA toolkit (PKCS #1 v1.5 under
+// TLS 1.2) or the library's own arithmetic (PSS under TLS 1.3), both behind our table.
+TEST_F(ZelSSLTest, RsaServersVerifyThroughTheToolkitMethod)
+{
+    TestCertificate rsa = sCA->Issue("localhost", kLoopbackNames, CertificateValidity::Current, TestKeyType::RSA);
+    ASSERT_FALSE(rsa.certFile.empty());
+    const std::vector<std::vector<std::string>> servers = {
+        {"-rev", "-tls1_2", "-sigalgs", "RSA+SHA256"},
+        {"-rev", "-tls1_3"},
+    };
+    for (const auto& arguments : servers) {
+        auto server = StartServer(rsa, arguments);
+        ZelSSL ssl;
+        ASSERT_EQ(ssl.Connect("localhost", server->Port()), 0) << ssl.FailureText();
+        EXPECT_EQ(RSA_get_default_method(), RSA_PKCS1_BSAFE());
+        EXPECT_EQ(Send(ssl, "rsa\n"), 4);
+        EXPECT_EQ(ReadLine(ssl), "asr\n");
+    }
+}
+
 struct RefusedPeer {
     const char* name;
     const char* host;
@@ -170,6 +194,38 @@ TEST_F(ZelSSLTest, ConnectsOnlyOnce)
     EXPECT_EQ(ReadLine(ssl), "llits\n");
 }
 
+int ConnectLoopback(unsigned short port)
+{
+    int socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(port);
+    EXPECT_EQ(connect(socket, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    return socket;
+}
+
+// Over a socket connected elsewhere (as through a proxy's tunnel) the certificate is
+// checked against the name given, not against where the socket leads.
+TEST_F(ZelSSLTest, HandshakeOverAConnectedSocketChecksTheGivenName)
+{
+    auto server = StartServer(sGood);
+    {
+        ZelSSL ssl;
+        int socket = ConnectLoopback(server->Port());
+        ASSERT_EQ(ssl.ConnectOverSocket(socket, "localhost"), 0) << ssl.FailureText();
+        EXPECT_EQ(ssl.GetSocket(), socket);
+        EXPECT_EQ(Send(ssl, "tunnel\n"), 7);
+        EXPECT_EQ(ReadLine(ssl), "lennut\n");
+    }
+    ZelSSL wrongName;
+    EXPECT_EQ(wrongName.ConnectOverSocket(ConnectLoopback(server->Port()), "origin.example"), kSSLConnectFailed);
+    EXPECT_NE(wrongName.FailureText().find("hostname mismatch"), std::string::npos) << wrongName.FailureText();
+    EXPECT_EQ(wrongName.GetSocket(), -1);
+    ZelSSL noSocket;
+    EXPECT_EQ(noSocket.ConnectOverSocket(-1, "localhost"), kSSLConnectFailed);
+}
+
 TEST_F(ZelSSLTest, TrustComesFromTheCertificateDirectoryToo)
 {
     TempDir hashed;
@@ -223,6 +279,25 @@ TEST_F(ZelSSLTest, WritingToAVanishedPeerFailsWithoutASignal)
         result = Send(ssl, block);
     EXPECT_EQ(result, -1);
     EXPECT_EQ(ssl.StreamEnd(), SSLStreamEnd::Failed);
+}
+
+// A full send buffer towards a server that stopped reading must not hold up the
+// destruction (which would otherwise wait to send its close_notify for ever).
+TEST_F(ZelSSLTest, DestructionNeverWaitsForAPeerThatStoppedReading)
+{
+    auto server = StartServer(sGood);
+    auto ssl = std::make_unique<ZelSSL>();
+    ASSERT_EQ(ssl->Connect("localhost", server->Port()), 0);
+    server->Freeze();
+    // Fill the socket's send buffer behind the library's back, so that the session itself
+    // is still in good order when it is closed.
+    int socket = ssl->GetSocket();
+    std::string block(65536, 'x');
+    int sends = 0;
+    while (sends < 10000 && send(socket, block.data(), block.size(), MSG_DONTWAIT | MSG_NOSIGNAL) > 0)
+        sends++;
+    ASSERT_LT(sends, 10000);
+    ssl.reset();
 }
 
 // A listener that never accepts: the handshake's first message is never answered.

@@ -110,6 +110,12 @@ void SSLTestServer::Kill()
     mPid = -1;
 }
 
+void SSLTestServer::Freeze()
+{
+    if (mPid > 0)
+        kill(mPid, SIGSTOP);
+}
+
 std::string SSLTestServer::Log() const
 {
     return ReadTestFile(mFolder.File("server.log"));

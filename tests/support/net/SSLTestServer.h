@@ -24,6 +24,9 @@ public:
     // Ends the server at once with SIGKILL: its open connections end without any TLS
     // closing message, as when a peer or an attacker cuts them.
     void Kill();
+    // Stops the server where it is (SIGSTOP): it reads, answers and closes nothing more until
+    // it is killed.
+    void Freeze();
 
     unsigned short Port() const { return mPort; }
     // What the server printed so far.

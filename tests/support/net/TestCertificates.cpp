@@ -23,10 +23,16 @@ std::string JoinAltNames(const std::vector<std::string>& altNames)
 }
 
 // A new key and a signing request for commonName.
-bool MakeRequest(const std::string& key, const std::string& request, const std::string& commonName)
+bool MakeRequest(const std::string& key, const std::string& request, const std::string& commonName,
+                 TestKeyType keyType)
 {
-    return RunOpenSSL({"req", "-new", "-newkey", "ec", "-pkeyopt", kCurve, "-nodes", "-keyout", key, "-out",
-                       request, "-subj", "/CN=" + commonName});
+    std::vector<std::string> newKey = {"-newkey", "ec", "-pkeyopt", kCurve};
+    if (keyType == TestKeyType::RSA)
+        newKey = {"-newkey", "rsa:2048"};
+    std::vector<std::string> arguments = {"req", "-new"};
+    arguments.insert(arguments.end(), newKey.begin(), newKey.end());
+    arguments.insert(arguments.end(), {"-nodes", "-keyout", key, "-out", request, "-subj", "/CN=" + commonName});
+    return RunOpenSSL(arguments);
 }
 
 }  // namespace
@@ -67,13 +73,13 @@ TestCA::TestCA()
 }
 
 TestCertificate TestCA::Issue(const std::string& commonName, const std::vector<std::string>& altNames,
-                              CertificateValidity validity)
+                              CertificateValidity validity, TestKeyType keyType)
 {
     std::string stem = "server" + std::to_string(mSerial++);
     TestCertificate made{mFolder.File(stem + ".pem"), mFolder.File(stem + ".key")};
     std::string request = mFolder.File(stem + ".csr");
     std::string extensions = mFolder.File(stem + ".ext");
-    bool ok = MakeRequest(made.keyFile, request, commonName) &&
+    bool ok = MakeRequest(made.keyFile, request, commonName, keyType) &&
               WriteTestFile(extensions, "subjectAltName=" + JoinAltNames(altNames) +
                                              "\nbasicConstraints=CA:FALSE\nextendedKeyUsage=serverAuth\n") &&
               // "-days -1" ends the validity a day before it begins: already expired.

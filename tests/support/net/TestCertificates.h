@@ -15,6 +15,7 @@ struct TestCertificate {
 };
 
 enum class CertificateValidity { Current, Expired };
+enum class TestKeyType { EC, RSA };  // P-256 or RSA 2048
 
 class TestCA {
 public:
@@ -28,7 +29,8 @@ public:
     // A server certificate for commonName with the given subject alternative names
     // ("DNS:localhost", "IP:127.0.0.1"); empty files when openssl failed.
     TestCertificate Issue(const std::string& commonName, const std::vector<std::string>& altNames,
-                          CertificateValidity validity = CertificateValidity::Current);
+                          CertificateValidity validity = CertificateValidity::Current,
+                          TestKeyType keyType = TestKeyType::EC);
     // A certificate signed by its own key (no authority vouches for it).
     TestCertificate SelfSigned(const std::string& commonName, const std::vector<std::string>& altNames);
 
