@@ -54,6 +54,8 @@ NetResult HTTP::ReadBody()
             // Bytes beyond the body would be read as the next reply: no reuse.
             if (mBuffer.Pending() != 0)
                 SetReuse(false);
+            if (mChunked && !SkipBody())
+                mResource->SetContentLength(long(std::min<int64>(mBytesStored, 0x7FFFFFFF)));
             return kNetOK;
         }
         int32 filled = mConnection->FillBuffer(mBuffer, AbortFlag());

@@ -97,6 +97,25 @@ TEST_F(TransferTest, RepliesAndWhatTheyLeave)
     }
 }
 
+// The reply arrives in two packets, cut at every byte in turn: status line, headers, chunk
+// lines and data must read the same wherever the cut falls (a CR LF split included).
+TEST_F(TransferTest, ChunkedReplyCutAtEveryByte)
+{
+    std::string reply = std::string(kOK11) + "Content-Type: text/plain\r\nTransfer-Encoding: chunked\r\n\r\n"
+                                             "5;ext=1\r\nhello\r\n6\r\n world\r\n0\r\nTrailer: x\r\n\r\n";
+    std::vector<std::string> scripts;
+    for (size_t cut = 1; cut < reply.size(); cut++)
+        scripts.push_back(Script({Read(), Send(reply.substr(0, cut)), Hold(0.02), Send(reply.substr(cut))}));
+    ScriptedServer server(scripts);
+    for (size_t cut = 1; cut < reply.size(); cut++) {
+        Fetched fetched = Fetch(server.URL("/cut/" + std::to_string(cut)));
+        ASSERT_TRUE(fetched.ended) << cut;
+        EXPECT_EQ(kStoreComplete, fetched.status) << cut;
+        EXPECT_EQ("hello world", fetched.body) << cut;
+        EXPECT_EQ(11, fetched.resource->GetContentLength()) << cut;
+    }
+}
+
 TEST_F(TransferTest, RequestBytesOnTheWire)
 {
     ScriptedServer server({Reply(std::string(kOK11) + "Content-Length: 2\r\n\r\nok")});
