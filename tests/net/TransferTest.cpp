@@ -169,6 +169,25 @@ TEST_F(TransferTest, TransferThreadsAreRegisteredWhileTheyRun)
     EXPECT_EQ(1, gUnregistered.load());
 }
 
+// A download keeps the body whatever its type, in the file the caller named.
+TEST_F(TransferTest, DownloadKeepsAnyType)
+{
+    TempDir folder;
+    std::string path = folder.File("saved.bin");
+    ASSERT_TRUE(WriteTestFile(path, ""));
+    ScriptedServer server({Reply(std::string(kOK11) +
+                                 "Content-Type: application/x-unknown\r\nContent-Length: 6\r\n\r\nbinary")});
+    ZString error;
+    size_t flushed = mRecorder->Count(kResourceFlushed);
+    UResourceImp* resource = GetUResource(mManager, ZString(server.URL("/file.bin").c_str()), error, ForceCache::No,
+                                          path.c_str(), mRecorder->Messenger(), nullptr);
+    ASSERT_NE(nullptr, resource);
+    mStarted.push_back(resource);
+    ASSERT_TRUE(mRecorder->WaitForCode(kResourceFlushed, flushed + 1, std::chrono::seconds(15)));
+    EXPECT_EQ(kStoreComplete, resource->GetStatus());
+    EXPECT_EQ("binary", ReadTestFile(path));
+}
+
 TEST_F(TransferTest, UnknownHost)
 {
     Fetched fetched = Fetch("http://" + UnresolvableHost() + "/");
