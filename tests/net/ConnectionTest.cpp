@@ -109,19 +109,24 @@ TEST_F(ConnectionTest, ConnectionWhoseLastUserFinishedIsClosed)
     EXPECT_EQ(1, requests[1].connection);
 }
 
-TEST_F(ConnectionTest, OneHTTP10ReplyEndsSharing)
+// The server would serve a second request on the connection; the client must not send one.
+TEST_F(ConnectionTest, RepliesThatEndSharing)
 {
-    std::vector<std::string> steps = {Read(), Send("HTTP/1.0 200 OK\r\nContent-Type: text/plain\r\nContent-Length: 10\r\n\r\nhello"),
-                                      Hold(0.3), Send("world"), Hold(1)};
-    ScriptedServer server({Script(steps), Reply(kPage)});
-    Start(server.URL("/first"));
-    ASSERT_TRUE(mRecorder->WaitForCode(kResourceChanged, 1, kPatience));
-    UResourceImp* second = Start(server.URL("/second"));
-    ASSERT_TRUE(mRecorder->WaitForCode(kResourceFlushed, 2, kPatience));
-    EXPECT_EQ(kStoreComplete, second->GetStatus());
-    const std::vector<RecordedRequest>& requests = server.Requests();
-    ASSERT_EQ(2u, requests.size());
-    EXPECT_EQ(1, requests[1].connection);
+    for (const char* head : {"HTTP/1.0 200 OK\r\n", "HTTP/1.1 200 OK\r\nConnection: keep-alive, close\r\n"}) {
+        std::vector<std::string> steps = {
+            Read(), Send(std::string(head) + "Content-Type: text/plain\r\nContent-Length: 10\r\n\r\nhello"),
+            Hold(0.3), Send("world"), Read(), Send(kPage)};
+        ScriptedServer server({Script(steps), Reply(kPage)});
+        size_t changed = mRecorder->Count(kResourceChanged), flushed = mRecorder->Count(kResourceFlushed);
+        Start(server.URL("/first"));
+        ASSERT_TRUE(mRecorder->WaitForCode(kResourceChanged, changed + 1, kPatience)) << head;
+        UResourceImp* second = Start(server.URL("/second"));
+        ASSERT_TRUE(mRecorder->WaitForCode(kResourceFlushed, flushed + 2, kPatience)) << head;
+        EXPECT_EQ(kStoreComplete, second->GetStatus()) << head;
+        const std::vector<RecordedRequest>& requests = server.Requests();
+        ASSERT_EQ(2u, requests.size()) << head;
+        EXPECT_EQ(1, requests[1].connection) << head;
+    }
 }
 
 // The server closes a kept-alive connection just as the waiting transfer's request goes out.
