@@ -203,14 +203,29 @@ void ConnectionManager::KillAllConnections()
         while (!list->empty()) {
             ConnectionInfo* connection = list->back();
             list->pop_back();
-            std::vector<Protocol*> users;
-            users.swap(connection->Users());
-            for (Protocol* user : users)
-                user->Abort();
+            connection->Users().clear();
             connection->Dereference();
         }
     }
+    // Aborting detaches each transfer, which takes it out of the list.
+    std::vector<Protocol*> transfers = mTransfers;
+    for (auto transfer = transfers.rbegin(); transfer != transfers.rend(); ++transfer)
+        (*transfer)->Abort();
     mReferrer = "";
+}
+
+void ConnectionManager::AddTransfer(Protocol* protocol)
+{
+    ZAutolock lock(mLock);
+    mTransfers.push_back(protocol);
+}
+
+void ConnectionManager::RemoveTransfer(Protocol* protocol)
+{
+    ZAutolock lock(mLock);
+    auto found = std::find(mTransfers.begin(), mTransfers.end(), protocol);
+    if (found != mTransfers.end())
+        mTransfers.erase(found);
 }
 
 int32 ConnectionManager::GetTotalNumConnections()

@@ -48,8 +48,12 @@ public:
     void ConnectionFinished(Protocol* protocol);
     // Only for a connection in the active list.
     void SetConnectionReuse(ConnectionInfo* connection, bool reuse);
-    // Aborts every transfer and forgets every connection; never waits for a transfer.
+    // Aborts every transfer (also one between a redirect and its next request) and forgets
+    // every connection; never waits for a transfer.
     void KillAllConnections();
+    // A transfer joins or leaves the manager (while it holds its reference to it).
+    void AddTransfer(Protocol* protocol);
+    void RemoveTransfer(Protocol* protocol);
     int32 GetTotalNumConnections();
 
     ZString GetReferrer();
@@ -72,5 +76,6 @@ private:
     uint32 mMax;
     std::vector<ConnectionInfo*> mActive;
     std::vector<ConnectionInfo*> mQueue;
+    std::vector<Protocol*> mTransfers;
     ZString mReferrer;
 };

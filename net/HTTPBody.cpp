@@ -6,6 +6,7 @@
 #include <cstring>
 #include <strings.h>
 
+#include "foundation/Debug.h"
 #include "foundation/MimeType.h"
 #include "foundation/UResourceImp.h"
 #include "net/ConnectionInfo.h"
@@ -45,8 +46,10 @@ NetResult HTTP::ReadBody()
             return kNetProtocolError;
         // Nobody else wants the resource any more: the user stopped or the page went away.
         bool abandoned = mResource->GetRefCount() <= 1;
-        if (abandoned)
+        if (abandoned) {
+            pprint("Cancel Download of '%s'\n", mResource->GetURL());
             mResource->MarkForDeath();
+        }
         mResource->Unlock();
         if (abandoned)
             return kNetProtocolError;
@@ -54,6 +57,8 @@ NetResult HTTP::ReadBody()
             // Bytes beyond the body would be read as the next reply: no reuse.
             if (mBuffer.Pending() != 0)
                 SetReuse(false);
+            if (mChunked && !SkipBody())
+                mResource->SetContentLength(long(std::min<int64>(mBytesStored, 0x7FFFFFFF)));
             return kNetOK;
         }
         int32 filled = mConnection->FillBuffer(mBuffer, AbortFlag());

@@ -19,8 +19,10 @@ Protocol::Protocol(ConnectionManager* manager, UResourceImp* resource)
 {
     if (mResource)
         mResource->RefCount(1);
-    if (mManager)
+    if (mManager) {
         mManager->Reference();
+        mManager->AddTransfer(this);
+    }
 }
 
 Protocol::~Protocol()
@@ -106,16 +108,20 @@ void Protocol::RequestConnection(bool fresh)
 
 void Protocol::SetConnectionManager(ConnectionManager* manager)
 {
-    if (manager)
+    if (manager) {
         manager->Reference();
+        manager->AddTransfer(this);
+    }
     ConnectionManager* old;
     {
         std::lock_guard<std::mutex> lock(mManagerLock);
         old = mManager;
         mManager = manager;
     }
-    if (old)
+    if (old) {
+        old->RemoveTransfer(this);
         old->Dereference();
+    }
 }
 
 ConnectionManager* Protocol::HoldManager()

@@ -109,19 +109,24 @@ TEST_F(ConnectionTest, ConnectionWhoseLastUserFinishedIsClosed)
     EXPECT_EQ(1, requests[1].connection);
 }
 
-TEST_F(ConnectionTest, OneHTTP10ReplyEndsSharing)
+// The server would serve a second request on the connection; the client must not send one.
+TEST_F(ConnectionTest, RepliesThatEndSharing)
 {
-    std::vector<std::string> steps = {Read(), Send("HTTP/1.0 200 OK\r\nContent-Type: text/plain\r\nContent-Length: 10\r\n\r\nhello"),
-                                      Hold(0.3), Send("world"), Hold(1)};
-    ScriptedServer server({Script(steps), Reply(kPage)});
-    Start(server.URL("/first"));
-    ASSERT_TRUE(mRecorder->WaitForCode(kResourceChanged, 1, kPatience));
-    UResourceImp* second = Start(server.URL("/second"));
-    ASSERT_TRUE(mRecorder->WaitForCode(kResourceFlushed, 2, kPatience));
-    EXPECT_EQ(kStoreComplete, second->GetStatus());
-    const std::vector<RecordedRequest>& requests = server.Requests();
-    ASSERT_EQ(2u, requests.size());
-    EXPECT_EQ(1, requests[1].connection);
+    for (const char* head : {"HTTP/1.0 200 OK\r\n", "HTTP/1.1 200 OK\r\nConnection: keep-alive, close\r\n"}) {
+        std::vector<std::string> steps = {
+            Read(), Send(std::string(head) + "Content-Type: text/plain\r\nContent-Length: 10\r\n\r\nhello"),
+            Hold(0.3), Send("world"), Read(), Send(kPage)};
+        ScriptedServer server({Script(steps), Reply(kPage)});
+        size_t changed = mRecorder->Count(kResourceChanged), flushed = mRecorder->Count(kResourceFlushed);
+        Start(server.URL("/first"));
+        ASSERT_TRUE(mRecorder->WaitForCode(kResourceChanged, changed + 1, kPatience)) << head;
+        UResourceImp* second = Start(server.URL("/second"));
+        ASSERT_TRUE(mRecorder->WaitForCode(kResourceFlushed, flushed + 2, kPatience)) << head;
+        EXPECT_EQ(kStoreComplete, second->GetStatus()) << head;
+        const std::vector<RecordedRequest>& requests = server.Requests();
+        ASSERT_EQ(2u, requests.size()) << head;
+        EXPECT_EQ(1, requests[1].connection) << head;
+    }
 }
 
 // The server closes a kept-alive connection just as the waiting transfer's request goes out.
@@ -151,7 +156,6 @@ TEST_F(ConnectionTest, KillAllInterruptsABlockedRead)
 {
     ScriptedServer server({Script({Read(), Send("HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\n"), Hold(10)})});
     UResourceImp* resource = Start(server.URL("/stall"));
-    resource->RefCount(1);
     ASSERT_TRUE(WaitUntil([&] { return resource->GetStatus() == kStoreRequestSent; }));
     auto before = std::chrono::steady_clock::now();
     mManager->KillAllConnections();
@@ -159,6 +163,24 @@ TEST_F(ConnectionTest, KillAllInterruptsABlockedRead)
     ASSERT_TRUE(WaitUntil([&] { return resource->IsDead(); }));
     EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(2));
     EXPECT_EQ(kStoreFailed, resource->GetStatus());
+}
+
+// The user stopped, or the page went away: once the transfer holds the only reference, it
+// stops reading instead of downloading the rest.
+TEST_F(ConnectionTest, TransferStopsWhenNobodyWantsItsResource)
+{
+    ScriptedServer server({Script({Read(), Send("HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\n"
+                                                "Content-Length: 100000\r\n\r\nfirst"),
+                                   Hold(0.3), Send(std::string(1000, 'x')), Hold(10)})});
+    UResourceImp* resource = Start(server.URL("/big"));
+    ASSERT_TRUE(mRecorder->WaitForCode(kResourceChanged, 1, kPatience));
+    ASSERT_EQ(1, mManager->GetTotalNumConnections());
+    mStarted.clear();
+    resource->RemoveListener(mRecorder->Messenger());
+    resource->RefCount(-1);
+    auto before = std::chrono::steady_clock::now();
+    ASSERT_TRUE(WaitUntil([&] { return mManager->GetTotalNumConnections() == 0; }));
+    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(3));
 }
 
 TEST_F(ConnectionTest, SilentPeerTimesOut)

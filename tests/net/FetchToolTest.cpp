@@ -48,6 +48,11 @@ TEST(FetchToolTest, FilesFromAStaticServer)
 
     run = RunFetch(base + "/page.html", output.File("page"));
     EXPECT_EQ("0 text/html 31\n", run.line);
+
+    // Local files take the same road.
+    run = RunFetch("file://" + site.File("page.html"), output.File("local"));
+    EXPECT_EQ("0 text/html 31\n", run.line);
+    EXPECT_EQ("<html><body>hello</body></html>", ReadTestFile(output.File("local")));
 }
 
 TEST(FetchToolTest, FailuresWriteNothing)

@@ -265,12 +265,9 @@ protected:
     }
     void TearDown() override
     {
-        for (UResourceImp* resource : mFetched) {
-            resource->RemoveListener(mRecorder->Messenger());
-            resource->RefCount(-1);
-        }
         mManager->KillAllConnections();
         mManager->Dereference();
+        ReleaseStarted();
         mRecorder->Stop();
         PasswordStore::Install(nullptr);
         CookieJar::Install(nullptr);
@@ -280,14 +277,38 @@ protected:
         SocketIO::SetTimeouts(30'000'000, 60'000'000);
     }
 
-    // Starts a fetch without waiting for it; null when none could be started.
+    // Starts a fetch without waiting for it; null when none could be started. The test holds
+    // the caller's reference until it ends.
     UResourceImp* Start(const std::string& url, ZString* formData = nullptr)
     {
         ZString error;
-        return formData ? GetUResourceFromForm(mManager, ZString(url.c_str()), formData, error,
-                                               mRecorder->Messenger(), nullptr)
-                        : GetUResource(mManager, ZString(url.c_str()), error, ForceCache::No, nullptr,
-                                       mRecorder->Messenger(), nullptr);
+        UResourceImp* resource =
+            formData ? GetUResourceFromForm(mManager, ZString(url.c_str()), formData, error, mRecorder->Messenger(),
+                                            nullptr)
+                     : GetUResource(mManager, ZString(url.c_str()), error, ForceCache::No, nullptr,
+                                    mRecorder->Messenger(), nullptr);
+        if (resource)
+            mStarted.push_back(resource);
+        return resource;
+    }
+
+    // Gives up the caller's reference and the listener of every resource started; after a
+    // switch both belong to the cached copy, and the old resource keeps only its listener.
+    void ReleaseStarted()
+    {
+        std::vector<ZMessage> notices = mRecorder->Notices();
+        for (UResourceImp* resource : mStarted) {
+            UResourceImp* current = resource;
+            for (const ZMessage& notice : notices) {
+                if (notice.what == kResourceSwitched && notice.GetPointer("OldImp", nullptr) == resource)
+                    current = static_cast<UResourceImp*>(notice.GetPointer("NewImp", nullptr));
+            }
+            if (current != resource)
+                resource->RemoveListener(mRecorder->Messenger());
+            current->RemoveListener(mRecorder->Messenger());
+            current->RefCount(-1);
+        }
+        mStarted.clear();
     }
 
     // Starts a fetch and waits (real time, at most fifteen seconds on a busy machine) for it
@@ -316,7 +337,6 @@ protected:
             }
         }
         fetched.resource = resource;
-        mFetched.push_back(resource);
         fetched.status = resource->GetStatus();
         fetched.result = resource->GetNetResult();
         fetched.type = resource->GetContentType() ? resource->GetContentType() : "";
@@ -335,9 +355,7 @@ protected:
 
     ConnectionManager* mManager = nullptr;
     NoticeRecorder* mRecorder = nullptr;
-
-private:
-    std::vector<UResourceImp*> mFetched;
+    std::vector<UResourceImp*> mStarted;
 };
 
 // Answers every key with one credential and records what the transfers told it.

@@ -1,5 +1,6 @@
 // Whole transfers against the scripted peer: what each kind of reply leaves in the resource.
 
+#include "foundation/ThreadHooks.h"
 #include "tests/net/NetTestSupport.h"
 
 namespace {
@@ -96,6 +97,25 @@ TEST_F(TransferTest, RepliesAndWhatTheyLeave)
     }
 }
 
+// The reply arrives in two packets, cut at every byte in turn: status line, headers, chunk
+// lines and data must read the same wherever the cut falls (a CR LF split included).
+TEST_F(TransferTest, ChunkedReplyCutAtEveryByte)
+{
+    std::string reply = std::string(kOK11) + "Content-Type: text/plain\r\nTransfer-Encoding: chunked\r\n\r\n"
+                                             "5;ext=1\r\nhello\r\n6\r\n world\r\n0\r\nTrailer: x\r\n\r\n";
+    std::vector<std::string> scripts;
+    for (size_t cut = 1; cut < reply.size(); cut++)
+        scripts.push_back(Script({Read(), Send(reply.substr(0, cut)), Hold(0.02), Send(reply.substr(cut))}));
+    ScriptedServer server(scripts);
+    for (size_t cut = 1; cut < reply.size(); cut++) {
+        Fetched fetched = Fetch(server.URL("/cut/" + std::to_string(cut)));
+        ASSERT_TRUE(fetched.ended) << cut;
+        EXPECT_EQ(kStoreComplete, fetched.status) << cut;
+        EXPECT_EQ("hello world", fetched.body) << cut;
+        EXPECT_EQ(11, fetched.resource->GetContentLength()) << cut;
+    }
+}
+
 TEST_F(TransferTest, RequestBytesOnTheWire)
 {
     ScriptedServer server({Reply(std::string(kOK11) + "Content-Length: 2\r\n\r\nok")});
@@ -132,6 +152,40 @@ TEST_F(TransferTest, ErrorTextOfAFailedConnection)
     ASSERT_TRUE(fetched.ended);
     EXPECT_EQ(kNetRefused, fetched.result);
     EXPECT_NE(std::string::npos, fetched.error.find("127.0.0.1"));
+}
+
+std::atomic<int> gRegistered{0}, gUnregistered{0};
+
+TEST_F(TransferTest, TransferThreadsAreRegisteredWhileTheyRun)
+{
+    InstallThreadHooks([](thread_id) { gRegistered++; }, [](thread_id) { gUnregistered++; });
+    ScriptedServer server({Reply(std::string(kOK11) + "Content-Type: text/plain\r\nContent-Length: 2\r\n\r\nok")});
+    Fetched fetched = Fetch(server.URL("/"));
+    ASSERT_TRUE(fetched.ended);
+    EXPECT_EQ(1, gRegistered.load());
+    for (int i = 0; i < 500 && gUnregistered.load() == 0; i++)
+        usleep(2000);
+    InstallThreadHooks(nullptr, nullptr);
+    EXPECT_EQ(1, gUnregistered.load());
+}
+
+// A download keeps the body whatever its type, in the file the caller named.
+TEST_F(TransferTest, DownloadKeepsAnyType)
+{
+    TempDir folder;
+    std::string path = folder.File("saved.bin");
+    ASSERT_TRUE(WriteTestFile(path, ""));
+    ScriptedServer server({Reply(std::string(kOK11) +
+                                 "Content-Type: application/x-unknown\r\nContent-Length: 6\r\n\r\nbinary")});
+    ZString error;
+    size_t flushed = mRecorder->Count(kResourceFlushed);
+    UResourceImp* resource = GetUResource(mManager, ZString(server.URL("/file.bin").c_str()), error, ForceCache::No,
+                                          path.c_str(), mRecorder->Messenger(), nullptr);
+    ASSERT_NE(nullptr, resource);
+    mStarted.push_back(resource);
+    ASSERT_TRUE(mRecorder->WaitForCode(kResourceFlushed, flushed + 1, std::chrono::seconds(15)));
+    EXPECT_EQ(kStoreComplete, resource->GetStatus());
+    EXPECT_EQ("binary", ReadTestFile(path));
 }
 
 TEST_F(TransferTest, UnknownHost)

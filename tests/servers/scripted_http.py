@@ -119,9 +119,16 @@ def main():
 
     signal.signal(signal.SIGTERM, finish)
     threading.Thread(target=lambda: (sys.stdin.read(), finish()), daemon=True).start()
+    # SIGTERM may reach another thread, which would leave this one blocked in accept for
+    # ever: waking up now and then lets the handler run here.
+    listener.settimeout(0.1)
     index = 0
     while True:
-        conn, _ = listener.accept()
+        try:
+            conn, _ = listener.accept()
+        except socket.timeout:
+            continue
+        conn.settimeout(None)
         with opened:
             state["open"] += 1
             opened.notify_all()
