@@ -1,5 +1,7 @@
 // Any bytes through the JPEG decoder, drawn into a pixel buffer: once whole and once cut at
-// points taken from the data. Both must give the same answer and the same pixels.
+// points taken from the data. Both must give the same answer, and when that is success, the
+// same pixels. (A failing progressive image has drawn whatever it had when it last waited
+// for data, which depends on the cuts.)
 
 #include <cstddef>
 #include <cstdint>
@@ -61,7 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     size_t step = 1 + data[0] * 7;
     Outcome whole = Decode(data + 1, size - 1, size);
     Outcome pieces = Decode(data + 1, size - 1, step);
-    if (whole.error != pieces.error || whole.pixels != pieces.pixels)
+    if (whole.error != pieces.error || (whole.error == kJPEGOk && whole.pixels != pieces.pixels))
         abort();
     return 0;
 }

@@ -99,6 +99,7 @@ struct JPEGDecoder {
     uint8 marker;  // the marker that ended the buffered scan data; 0 while the data go on
     bool scanStarted;
     int32 band, mcuCounter, restartCountdown, scanMCUsPerRow, scanMCURows, scanTotalMCUs;
+    int32 scanRow, scanColumn;  // of the MCU being decoded
     int32 eobrun;
     int32 firstDirtyBand, endDirtyBand;  // bands changed but not drawn yet
     JPEGError huffmanError;

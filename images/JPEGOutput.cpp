@@ -49,6 +49,10 @@ inline int32 Mul(int32 value, int32 constant)
     return int32((int64(value) * constant) >> 12);
 }
 
+// The coefficients carry a factor of 8 in each direction; the level shift of 128 and the
+// rounding go in before the last shift.
+constexpr int32 kTransformBias = (128 << 6) + 32;
+
 inline uint8 Clamp(int32 value)
 {
     return uint8(std::clamp(value, 0, 255));
@@ -90,11 +94,15 @@ void TransformBlock(const int16* in, uint8* out, int32 stride)
     int32 work[64];
     for (int r = 0; r < 8; r++)
         TransformRow(in + r * 8, [&](int i, int32 value) { work[i * 8 + r] = value; });
-    // The coefficients carry a factor of 8 in each direction; the level shift of 128 and
-    // the rounding go in before the last shift.
-    constexpr int32 kBias = (128 << 6) + 32;
     for (int r = 0; r < 8; r++)
-        TransformRow(work + r * 8, [&](int i, int32 value) { out[i * stride + r] = Clamp((value + kBias) >> 6); });
+        TransformRow(work + r * 8, [&](int i, int32 value) { out[i * stride + r] = Clamp((value + kTransformBias) >> 6); });
+}
+
+void FillBlock(int32 dc, uint8* out, int32 stride)
+{
+    uint8 sample = Clamp((dc + kTransformBias) >> 6);
+    for (int r = 0; r < 8; r++)
+        memset(out + r * stride, sample, 8);
 }
 
 uint8* BandSamples(JPEGDecoder* d, JPEGComponent& comp, int32 column, int32 band, int32 blockX, int32 blockY)
@@ -127,16 +135,22 @@ void DrawBandFromCoefficients(JPEGDecoder* d, int32 band)
 namespace {
 
 // The standard conversion: R = Y + 1.402 Cr, G = Y - 0.34414 Cb - 0.71414 Cr, B = Y + 1.772 Cb,
-// in 16-bit fixed point, one table entry per chroma value.
+// in 16-bit fixed point, one table entry per chroma value; and a clamping table for sums
+// from -384 to 639.
 struct ColorTables {
-    std::array<int32, 256> red, green, blue;
+    std::array<int32, 256> red, greenFromCb, greenFromCr, blue;
+    std::array<uint8, 1024> clamp;
     ColorTables()
     {
         for (int32 i = 0; i < 256; i++) {
             int32 c = i - 128;
             red[i] = (91881 * c + 32768) >> 16;
             blue[i] = (116130 * c + 32768) >> 16;
+            greenFromCb[i] = -22554 * c;
+            greenFromCr[i] = -46802 * c + 32768;
         }
+        for (int32 i = 0; i < 1024; i++)
+            clamp[size_t(i)] = uint8(std::clamp(i - 384, 0, 255));
     }
 };
 
@@ -144,12 +158,6 @@ const ColorTables& Tables()
 {
     static const ColorTables tables;
     return tables;
-}
-
-inline uint32 Pixel(int32 y, int32 cb, int32 cr, const ColorTables& t)
-{
-    int32 g = y - ((22554 * (cb - 128) + 46802 * (cr - 128) + 32768) >> 16);
-    return 0xFF | uint32(Clamp(y + t.red[cr])) << 8 | uint32(Clamp(g)) << 16 | uint32(Clamp(y + t.blue[cb])) << 24;
 }
 
 inline void Store(uint8* out, uint32 pixel)
@@ -163,11 +171,20 @@ void GreyRow(const uint8* luma, uint8* out, int32 width)
         Store(out, 0xFF | uint32(luma[x]) * 0x01010100u);
 }
 
-void ColorRow(const uint8* luma, const uint8* cb, const uint8* cr, int32 shift, uint8* out, int32 width)
+// `span` pixels (1 or 2) share each chroma sample.
+template <int span>
+void ColorRow(const uint8* luma, const uint8* cb, const uint8* cr, uint8* out, int32 width)
 {
     const ColorTables& t = Tables();
-    for (int32 x = 0; x < width; x++, out += 4)
-        Store(out, Pixel(luma[x], cb[x >> shift], cr[x >> shift], t));
+    const uint8* clamp = t.clamp.data() + 384;
+    for (int32 x = 0; x < width; x += span) {
+        int32 c = x / span;
+        int32 r = t.red[cr[c]], g = (t.greenFromCb[cb[c]] + t.greenFromCr[cr[c]]) >> 16, b = t.blue[cb[c]];
+        for (int32 i = 0; i < span; i++, out += 4) {
+            int32 y = luma[x + i];
+            Store(out, 0xFF | uint32(clamp[y + r]) << 8 | uint32(clamp[y + g]) << 16 | uint32(clamp[y + b]) << 24);
+        }
+    }
 }
 
 }  // namespace
@@ -187,8 +204,13 @@ JPEGError MakeColorSlice(JPEGDecoder* d, Pixels* pixels, int32 y, int32 width, i
         } else {
             // Chroma is sampled once for every luma H columns and V rows.
             size_t chromaRow = size_t((bandTop + r) / luma.v);
-            ColorRow(lumaRow, d->comps[1].band.data() + chromaRow * size_t(d->comps[1].stride),
-                d->comps[2].band.data() + chromaRow * size_t(d->comps[2].stride), luma.h - 1, out, width);
+            const uint8* cb = d->comps[1].band.data() + chromaRow * size_t(d->comps[1].stride);
+            const uint8* cr = d->comps[2].band.data() + chromaRow * size_t(d->comps[2].stride);
+            // The padded width is a whole number of MCUs, so pairs never run past the row.
+            if (luma.h == 2)
+                ColorRow<2>(lumaRow, cb, cr, out, width & ~1);
+            else
+                ColorRow<1>(lumaRow, cb, cr, out, width);
         }
         pixels->EndLine(y + r, -1);
     }

@@ -14,6 +14,8 @@ extern const uint8 kJPEGZigZag[64 + 16];
 JPEGError SetupDrawing(JPEGDecoder* decoder);
 // Inverse-transforms one dequantised block (natural order) into 8 x 8 samples at out.
 void TransformBlock(const int16* in, uint8* out, int32 stride);
+// What TransformBlock makes of a block whose only coefficient is dc.
+void FillBlock(int32 dc, uint8* out, int32 stride);
 // Dequantises, transforms and stores every block of one MCU row from the coefficient buffers.
 void DrawBandFromCoefficients(JPEGDecoder* decoder, int32 band);
 // Where the block (blockX, blockY) of the component's MCU at column, band row goes.

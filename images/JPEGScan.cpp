@@ -108,11 +108,13 @@ inline bool DecodeDC(JPEGDecoder* d, BitReader& in, JPEGComponent& comp)
     return true;
 }
 
-// A whole block of a sequential scan: coefficients times q into the cleared block.
-void DecodeBlock(JPEGDecoder* d, BitReader& in, JPEGComponent& comp, const int16* q, int16* block)
+// A whole block of a sequential scan: coefficients times q into the cleared block. Answers
+// whether an AC coefficient was stored.
+bool DecodeBlock(JPEGDecoder* d, BitReader& in, JPEGComponent& comp, const int16* q, int16* block)
 {
     if (!DecodeDC(d, in, comp))
-        return;
+        return false;
+    bool anyAC = false;
     block[0] = Saturate(comp.dcPredictor * q[0]);
     const JPEGHuffmanTable& ac = d->huffman[comp.acTable];
     for (int32 k = 1; k < 64;) {
@@ -128,8 +130,10 @@ void DecodeBlock(JPEGDecoder* d, BitReader& in, JPEGComponent& comp, const int16
         if (k > 63)
             break;
         block[kJPEGZigZag[k]] = Saturate(value * q[k]);
+        anyAC = true;
         k++;
     }
+    return anyAC;
 }
 
 void DecodeDCFirst(JPEGDecoder* d, BitReader& in, JPEGComponent& comp, int16* block)
@@ -247,8 +251,8 @@ bool Interleaved(const JPEGDecoder* d)
 // image, into the coefficient buffers otherwise.
 void DecodeInterleavedMCU(JPEGDecoder* d, BitReader& in)
 {
-    int32 column = d->mcuCounter % d->mcusPerRow;
-    int32 band = d->mcuCounter / d->mcusPerRow;
+    int32 column = d->scanColumn;
+    int32 band = d->scanRow;
     for (int32 i = 0; i < d->scanComps; i++) {
         JPEGComponent& comp = d->comps[d->scanList[i]];
         for (int32 by = 0; by < comp.v; by++) {
@@ -258,8 +262,11 @@ void DecodeInterleavedMCU(JPEGDecoder* d, BitReader& in)
                     continue;
                 }
                 memset(d->work, 0, sizeof d->work);
-                DecodeBlock(d, in, comp, d->quant[comp.quantTable], d->work);
-                TransformBlock(d->work, BandSamples(d, comp, column, band, bx, by), comp.stride);
+                uint8* out = BandSamples(d, comp, column, band, bx, by);
+                if (DecodeBlock(d, in, comp, d->quant[comp.quantTable], d->work))
+                    TransformBlock(d->work, out, comp.stride);
+                else
+                    FillBlock(d->work[0], out, comp.stride);
             }
         }
     }
@@ -270,9 +277,10 @@ void DecodeInterleavedMCU(JPEGDecoder* d, BitReader& in)
 void DecodeSingleBlock(JPEGDecoder* d, BitReader& in)
 {
     JPEGComponent& comp = d->comps[d->scanList[0]];
-    int32 r = d->mcuCounter / d->scanMCUsPerRow, c = d->mcuCounter % d->scanMCUsPerRow;
-    int32 mcu = (r / comp.v) * d->mcusPerRow + c / comp.h;
-    DecodeCoefficientBlock(d, in, comp, CoefficientBlock(comp, mcu, c % comp.h, r % comp.v));
+    int32 r = d->scanRow, c = d->scanColumn;
+    // H and V are 1 or 2.
+    int32 mcu = (r >> (comp.v - 1)) * d->mcusPerRow + (c >> (comp.h - 1));
+    DecodeCoefficientBlock(d, in, comp, CoefficientBlock(comp, mcu, c & (comp.h - 1), r & (comp.v - 1)));
 }
 
 void StartScan(JPEGDecoder* d)
@@ -288,6 +296,7 @@ void StartScan(JPEGDecoder* d)
     }
     d->scanTotalMCUs = d->scanMCUsPerRow * d->scanMCURows;
     d->mcuCounter = 0;
+    d->scanRow = d->scanColumn = 0;
     d->band = 0;
     d->scanStarted = true;
     d->scanCount++;
@@ -302,12 +311,16 @@ void StartRestartInterval(JPEGDecoder* d, BitReader& in)
     in.Skip(in.count & 7);  // the interval before ended on a byte boundary
 }
 
-// After the MCU just decoded: the frame band it completed, or -1.
-int32 CompletedBand(JPEGDecoder* d)
+// Moves on to the next MCU; answers the frame band the one just decoded completed, or -1.
+int32 AdvanceMCU(JPEGDecoder* d)
 {
-    if (d->mcuCounter % d->scanMCUsPerRow != 0 && d->mcuCounter != d->scanTotalMCUs)
+    d->restartCountdown--;
+    d->mcuCounter++;
+    if (++d->scanColumn < d->scanMCUsPerRow && d->mcuCounter != d->scanTotalMCUs)
         return -1;
-    int32 scanRow = (d->mcuCounter - 1) / d->scanMCUsPerRow;
+    int32 scanRow = d->scanRow;
+    d->scanColumn = 0;
+    d->scanRow++;
     if (Interleaved(d))
         return scanRow;
     int32 v = d->comps[d->scanList[0]].v;
@@ -352,13 +365,11 @@ JPEGError DecodeScanMCUs(JPEGDecoder* d)
         if (d->restartCountdown == 0)
             StartRestartInterval(d, in);
         interleaved ? DecodeInterleavedMCU(d, in) : DecodeSingleBlock(d, in);
-        d->restartCountdown--;
-        d->mcuCounter++;
         if (Unread(d, in) < -8)
             d->huffmanError = kJPEGBadHuffmanCode;
         if (d->huffmanError)
             return d->huffmanError;
-        int32 band = CompletedBand(d);
+        int32 band = AdvanceMCU(d);
         if (band >= 0)
             if (JPEGError error = FinishBand(d, band))
                 return error;
