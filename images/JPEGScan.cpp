@@ -329,16 +329,21 @@ int32 AdvanceMCU(JPEGDecoder* d)
     return scanRow / v;
 }
 
-// A band of a sequential image is drawn at once; one kept as coefficients is only marked,
-// and drawn when the decoder runs out of data (FlushBands), so bands that later scans in hand
-// would redraw at once are not drawn in between.
+// An image kept as coefficients marks every band an MCU changed, and draws them when the
+// decoder runs out of data (FlushBands), so bands that later scans already in hand would
+// change again are not drawn in between, and what is drawn never depends on how the data
+// were cut.
+void MarkBand(JPEGDecoder* d, int32 band)
+{
+    d->firstDirtyBand = std::min(d->firstDirtyBand, band);
+    d->endDirtyBand = std::max(d->endDirtyBand, band + 1);
+}
+
+// A band of a sequential image is drawn once it is complete.
 JPEGError FinishBand(JPEGDecoder* d, int32 band)
 {
-    if (d->coefficientMode) {
-        d->firstDirtyBand = std::min(d->firstDirtyBand, band);
-        d->endDirtyBand = std::max(d->endDirtyBand, band + 1);
+    if (d->coefficientMode)
         return kJPEGOk;
-    }
     d->band = band;
     if (d->drawRow && d->drawRow(d) != 0)
         return kJPEGNoMemory;
@@ -365,6 +370,8 @@ JPEGError DecodeScanMCUs(JPEGDecoder* d)
         if (d->restartCountdown == 0)
             StartRestartInterval(d, in);
         interleaved ? DecodeInterleavedMCU(d, in) : DecodeSingleBlock(d, in);
+        if (d->coefficientMode)
+            MarkBand(d, interleaved ? d->scanRow : d->scanRow >> (d->comps[d->scanList[0]].v - 1));
         if (Unread(d, in) < -8)
             d->huffmanError = kJPEGBadHuffmanCode;
         if (d->huffmanError)
