@@ -42,6 +42,11 @@ rgb_color PaletteColor(uint8 index)
     return system_colors()->color_list[index];
 }
 
+uint8 PaletteIndexOfWhite()
+{
+    return system_colors()->index_map[0x7FFF];
+}
+
 ZRect Update(ZelPixels& pixels)
 {
     UpdateRegion region;
@@ -231,4 +236,32 @@ TEST(ZelPixelsTest, AWrappedBitmapKeepsItsSize)
     EXPECT_EQ(mapped.GetWidth(), 1);
     EXPECT_EQ(mapped.GetHeight(), 10);
     EXPECT_EQ(mapped.SourceDepth(), 8);
+}
+
+// A rectangle of the bitmap saved and put back after rows were drawn over it, at both depths;
+// what lies outside the buffer is clipped away.
+TEST(ZelPixelsTest, SavedRectanglesComeBackAsTheyWere)
+{
+    for (Dither dither : {Dither::No, Dither::Yes}) {
+        ZelPixels pixels(dither);
+        ASSERT_TRUE(pixels.Create(4, 3, 32));
+        for (int32 y = 0; y < 3; y++) {
+            StageFill(pixels, y, 4, 0x102030u * uint32(y + 1));
+            pixels.EndLine(y);
+        }
+        std::vector<uint8> before(BitmapRow(pixels, 0), BitmapRow(pixels, 0) + pixels.GetZBitmap()->BitsLength());
+        std::vector<uint8> saved;
+        pixels.SaveRect(ZRect(1, 1, 10, 3), saved);
+        EXPECT_EQ(saved.size(), size_t(3 * 2 * (dither == Dither::Yes ? 1 : 4)));
+        StageFill(pixels, 1, 4, 0xFFFFFF);
+        pixels.EndLine(1);
+        Update(pixels);
+        pixels.RestoreRect(ZRect(1, 1, 10, 3), saved);
+        std::vector<uint8> after(BitmapRow(pixels, 0), BitmapRow(pixels, 0) + pixels.GetZBitmap()->BitsLength());
+        const uint8* row1 = BitmapRow(pixels, 1);
+        EXPECT_TRUE(dither == Dither::Yes ? row1[0] == PaletteIndexOfWhite() : row1[0] == 0xFF) << "column 0 not restored";
+        EXPECT_TRUE(std::equal(after.begin() + pixels.GetZBitmap()->BytesPerRow() + (dither == Dither::Yes ? 1 : 4),
+            after.end(), before.begin() + pixels.GetZBitmap()->BytesPerRow() + (dither == Dither::Yes ? 1 : 4)));
+        EXPECT_EQ(Update(pixels), ZRect(0, 0, 4, 3));
+    }
 }
