@@ -27,7 +27,9 @@ public:
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
             auto rate = run.counters.find(mCounter);
-            if (rate != run.counters.end() && run.run_type == Run::RT_Iteration)
+            // A plain run, or the median of repeated ones.
+            bool usable = run.run_type == Run::RT_Iteration ? run.repetitions <= 1 : run.aggregate_name == "median";
+            if (rate != run.counters.end() && usable)
                 mRates[run.run_name.function_name] = rate->second.value;
         }
     }
