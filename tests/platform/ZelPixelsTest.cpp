@@ -6,7 +6,10 @@
 #include <algorithm>
 #include <cstring>
 
+#include "images/ImageServices.h"
+#include "platform/ZelImageServices.h"
 #include "platform/ZelPixels.h"
+#include "zel/interface/Screen.h"
 #include "zel/interface/SystemColors.h"
 
 namespace {
@@ -264,4 +267,24 @@ TEST(ZelPixelsTest, SavedRectanglesComeBackAsTheyWere)
             after.end(), before.begin() + pixels.GetZBitmap()->BytesPerRow() + (dither == Dither::Yes ? 1 : 4)));
         EXPECT_EQ(Update(pixels), ZRect(0, 0, 4, 3));
     }
+}
+
+// Installed, the platform's services make the image code's buffers ZelPixels, dithering
+// exactly when the main screen is colour-mapped, and wrap translated bitmaps.
+TEST(ZelPixelsTest, TheImageServicesMakePlatformBuffers)
+{
+    InstallImageServices(ZelImageServices(nullptr));
+    for (color_space space : {Z_RGB32, Z_CMAP8}) {
+        ASSERT_EQ(ZScreen::SetMainScreen(ZScreen::kDefaultFrame, space), Z_OK);
+        std::unique_ptr<Pixels> pixels = NewImagePixels();
+        auto* platform = dynamic_cast<ZelPixels*>(pixels.get());
+        ASSERT_NE(platform, nullptr);
+        ASSERT_TRUE(platform->Create(2, 2, 32));
+        EXPECT_EQ(platform->GetZBitmap()->ColorSpace(), space);
+    }
+    std::unique_ptr<Pixels> wrapped = WrapImageBitmap(new ZBitmap(ZRect(0, 0, 4, 0), Z_RGB32));
+    ASSERT_NE(dynamic_cast<ZelPixels*>(wrapped.get()), nullptr);
+    EXPECT_EQ(wrapped->GetWidth(), 5);
+    ZScreen::SetMainScreen(ZScreen::kDefaultFrame, Z_RGB32);
+    InstallImageServices(ImageServices());
 }
