@@ -4,13 +4,13 @@
 // own rasters. Each pair's throughput ratio (ours / giflib's) is printed at the end.
 
 #include <cstring>
-#include <map>
 #include <string>
 #include <vector>
 
 #include <benchmark/benchmark.h>
 #include <gif_lib.h>
 
+#include "bench/RateReporter.h"
 #include "draw/Pixels.h"
 #include "images/CGIF.h"
 
@@ -133,42 +133,24 @@ BENCHMARK(BM_KiravoAnimation)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GiflibAnimation)->Unit(benchmark::kMillisecond);
 
 // Prints ours as a multiple of giflib's throughput for each pair.
-class RatioReporter : public benchmark::ConsoleReporter {
+class RatioReporter : public RateReporter {
 public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            auto rate = run.counters.find("bytes_per_second");
-            if (rate != run.counters.end() && run.run_type == Run::RT_Iteration)
-                mRates[run.run_name.function_name] = rate->second.value;
-        }
-    }
-
     void Finalize() override
     {
         ConsoleReporter::Finalize();
         for (const char* pair : {"Large", "Animation"}) {
-            double ours = mRates[std::string("BM_Kiravo") + pair];
-            double theirs = mRates[std::string("BM_Giflib") + pair];
+            double ours = Rate(std::string("BM_Kiravo") + pair);
+            double theirs = Rate(std::string("BM_Giflib") + pair);
             if (ours > 0 && theirs > 0)
                 GetOutputStream() << pair << ": Kiravo / giflib throughput: " << ours / theirs << "\n";
         }
     }
-
-private:
-    std::map<std::string, double> mRates;
 };
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
     RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarks(argc, argv, reporter);
 }

@@ -94,3 +94,22 @@ const uint8* MemoryPixels::ShownRow(int32 y) const
         return nullptr;
     return &mShown[size_t(y) * size_t(GetWidth()) * 4];
 }
+
+bool MemoryPixels::FillWithPattern(Pixels* pattern, int32 x, int32 y)
+{
+    auto* shownPattern = dynamic_cast<MemoryPixels*>(pattern);
+    if (mShown.empty() || !shownPattern || shownPattern->mShown.empty())
+        return Pixels::FillWithPattern(pattern, x, y);
+    int32 patternWidth = pattern->GetWidth();
+    int32 patternHeight = pattern->GetHeight();
+    int32 firstColumn = ((x % patternWidth) + patternWidth) % patternWidth;
+    int32 firstRow = ((y % patternHeight) + patternHeight) % patternHeight;
+    for (int32 row = 0; row < GetHeight(); row++) {
+        const uint8* source = shownPattern->ShownRow(int32((int64(row) + firstRow) % patternHeight));
+        uint8* target = &mShown[size_t(row) * size_t(GetWidth()) * 4];
+        for (int32 column = 0; column < GetWidth(); column++)
+            memcpy(target + size_t(column) * 4, source + size_t((column + firstColumn) % patternWidth) * 4, 4);
+    }
+    Invalidate(ZRect(0, 0, float(GetWidth()), float(GetHeight())));
+    return true;
+}

@@ -18,6 +18,8 @@ public:
     void EndLine(int32 y, int32 maskRow = -1) override;
     void SaveRect(const ZRect& rect, std::vector<uint8>& saved) override;
     void RestoreRect(const ZRect& rect, const std::vector<uint8>& saved) override;
+    // Tiles what another memory buffer shows over what this one shows.
+    bool FillWithPattern(Pixels* pattern, int32 x, int32 y) override;
 
     // Row y of the shown image, 4 bytes (R, G, B, A) per pixel, or null outside it.
     const uint8* ShownRow(int32 y) const;

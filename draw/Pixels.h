@@ -68,7 +68,7 @@ public:
     bool GetUpdate(UpdateRegion& out);
     // Tiles the pattern over the whole buffer, shifted by (x, y). False when there is nothing
     // to fill or to fill with; a pattern of another depth erases the buffer instead.
-    bool FillWithPattern(Pixels* pattern, int32 x, int32 y);
+    virtual bool FillWithPattern(Pixels* pattern, int32 x, int32 y);
 
 protected:
     void Invalidate(const ZRect& rect) { mUpdate.Invalidate(rect); }

@@ -297,7 +297,7 @@ long CGIF::StartFrame(const uint8* data, Pixels* pixels)
         pixels->SaveRect(mPreviousRect, mUnderFrame);
     mX = mLeft;
     mY = mTop;
-    mMaxY = std::max(mMaxY, std::min(mTop, mScreenHeight));
+    mMaxY = std::max(mMaxY.load(), std::min(mTop, mScreenHeight));
     mPass = 0;
     mBitCount = 0;
     mBits = 0;
@@ -462,18 +462,15 @@ bool CGIF::DecodeCode(int32 code, Pixels* pixels)
     int32 known = code == mNextCode ? mPreviousCode : code;
     int32 count = mLength[known];
     int32 total = count + (known != code ? 1 : 0);
-    uint8* end = mString.get() + kTableSize;
-    uint8* start = end - count;
-    uint8* out = end;
+    // Usually the string fits in the row: it is written there directly, last byte first.
+    bool direct = mLine && mX + total <= std::min(mLeft + mWidth, mScreenWidth);
+    uint8* start = direct ? mLine + mX : mString.get() + kTableSize - total;
+    uint8* out = start + count;
     for (int32 c = known; out > start; c = mPrefix[c])
         *--out = mSuffix[c];
     mFirstChar = *start;
-    if (known != code) {
-        // One byte more than the previous string: shift it down one and append.
-        memmove(start - 1, start, size_t(count));
-        end[-1] = mFirstChar;
-        start--;
-    }
+    if (known != code)
+        start[count] = mFirstChar;
     if (mNextCode < kTableSize) {
         mPrefix[mNextCode] = uint16(mPreviousCode);
         mSuffix[mNextCode] = mFirstChar;
@@ -485,7 +482,13 @@ bool CGIF::DecodeCode(int32 code, Pixels* pixels)
         }
     }
     mPreviousCode = code;
-    PutString(start, total, pixels);
+    if (!direct) {
+        PutString(start, total, pixels);
+    } else {
+        mX += total;
+        if (mX >= mLeft + mWidth)
+            EndRow(pixels);
+    }
     return true;
 }
 
@@ -525,7 +528,7 @@ void CGIF::EndRow(Pixels* pixels)
             mY = mTop + kPassStart[mPass];
         }
     }
-    mMaxY = std::max(mMaxY, std::min(mY, mScreenHeight));
+    mMaxY = std::max(mMaxY.load(), std::min(mY, mScreenHeight));
     if (mY >= bottom) {
         mRowsDone = true;
         mLine = nullptr;

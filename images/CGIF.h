@@ -9,6 +9,7 @@
 // Sizes come from the file: the logical screen is checked against a cap before anything is
 // allocated, and frames are clipped to it.
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -107,9 +108,10 @@ private:
     std::vector<uint8> mUnderFrame;
     std::vector<uint8> mBackground;
     bool mHaveBackground = false;
-    bool mAnimated = false;
-    bool mLooping = false;
-    int32 mLoopCount = 0;
+    // Read by the drawing thread.
+    std::atomic<bool> mAnimated{false};
+    std::atomic<bool> mLooping{false};
+    std::atomic<int32> mLoopCount{0};
     uint8 mBackgroundIndex = 0;
     std::unique_ptr<uint8[]> mGlobalTable;
     int32 mGlobalEntries = 0;
@@ -136,7 +138,8 @@ private:
     std::unique_ptr<uint16[]> mLength;
     std::unique_ptr<uint8[]> mString;
     // The next pixel and the rows reached.
-    int32 mX = 0, mY = 0, mMaxY = 0, mPass = 0;
+    int32 mX = 0, mY = 0, mPass = 0;
+    std::atomic<int32> mMaxY{0};
     uint8* mLine = nullptr;
     bool mRowsDone = false;
 };

@@ -68,11 +68,18 @@ void GIFImage::SetBGInfo(bool hasColor, long color, Image* background, float x, 
     mDecoder->SetBG(hasColor, color, mBackground ? mBackground->GetPixels() : nullptr, x, y);
 }
 
+// Until the buffer has its size, the image's readers (who hold its lock) would see it being
+// made: those first writes take the lock. Later rows are written without it.
 long GIFImage::Write(const uint8* data, long length)
 {
+    bool sized = mPixels && mPixels->GetWidth() > 0;
+    if (!sized)
+        Lock();
     if (!mPixels)
         mPixels = NewImagePixels();
     long used = mDecoder->Write(data, length, mPixels.get());
+    if (!sized)
+        Unlock();
     if (used < 0)
         SetDecodeError(mDecoder->GetError(), CGIF::ErrorName(mDecoder->GetError()));
     UpdateRegion region;
@@ -107,8 +114,10 @@ void GIFImage::SetConsumer(ImageConsumer* consumer)
 
 void GIFImage::Reset()
 {
+    Lock();
     mDecoder = std::make_unique<CGIF>();
     mPixels.reset();
+    Unlock();
     if (mConsumer)
         mConsumer->Reset();
 }

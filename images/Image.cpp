@@ -21,14 +21,15 @@ constexpr long kSniffBytes = 6;
 // it again.
 ZLocker& CacheLocker()
 {
-    static ZLocker sLocker("Image cache");
-    return sLocker;
+    static auto* sLocker = new ZLocker("Image cache");
+    return *sLocker;
 }
 
+// Never destroyed: consumer threads may still reach the cache while the process exits.
 std::vector<ImageEntry*>& Rows()
 {
-    static std::vector<ImageEntry*> sRows;
-    return sRows;
+    static auto* sRows = new std::vector<ImageEntry*>;
+    return *sRows;
 }
 
 // Hold the cache lock.
@@ -105,12 +106,13 @@ void Image::Reference()
     atomic_add(&mRefCount, 1);
 }
 
+// The count is read again under the cache lock: a lookup may have taken one meanwhile.
 void Image::Dereference()
 {
     if (atomic_add(&mRefCount, -1) > 1)
         return;
     ZAutolock lock(CacheLocker());
-    if (CountHandles() == 0)
+    if (CountHandles() == 0 && atomic_add(&mRefCount, 0) < 1)
         delete this;
 }
 
@@ -148,7 +150,7 @@ void Image::Open()
 
 void Image::Close() {}
 
-Image* Image::GetImageFromCache(const ZString& url, bool& found, bool& error)
+Image* Image::GetImageFromCache(const ZString& url, bool& found, bool& error, ImageHold hold)
 {
     ZAutolock lock(CacheLocker());
     found = false;
@@ -159,6 +161,8 @@ Image* Image::GetImageFromCache(const ZString& url, bool& found, bool& error)
     }
     found = true;
     error = row->mError;
+    if (row->mImage && hold == ImageHold::Yes)
+        row->mImage->Reference();
     return row->mImage;
 }
 
@@ -202,7 +206,7 @@ Image* Image::NewImageOfType(const char* type)
     return nullptr;
 }
 
-Image* Image::GetImageFromResource(UResourceImp* resource, const ZString& url)
+Image* Image::GetImageFromResource(UResourceImp* resource, const ZString& url, ImageHold hold)
 {
     if (!resource || resource->LockWithTimeout(kResourceLockTimeout) != Z_OK)
         return nullptr;
@@ -230,6 +234,8 @@ Image* Image::GetImageFromResource(UResourceImp* resource, const ZString& url)
             row->mImage = image;
         if (!redirected->mImage)
             redirected->mImage = image;
+        if (hold == ImageHold::Yes)
+            image->Reference();
     }
     lock.Unlock();
     resource->Unlock();

@@ -31,6 +31,11 @@ enum ImageWriteResult : long {
     kImageWriteFailed = -1, // the data are not this format or are broken; see GetDecodeError
 };
 
+// Whether a lookup takes a count on the image it answers, under the cache lock, so that the
+// image cannot be deleted before the caller attaches to it (the caller then drops the count
+// with Dereference, or keeps it as a consumer's).
+enum class ImageHold { No, Yes };
+
 class Image {
 public:
     Image() = default;
@@ -83,14 +88,14 @@ public:
     static void Close();
     // The URL's image, or null. On a miss an empty row is added for the URL; `found` tells
     // whether a row was there, and `error` then takes the row's error flag.
-    static Image* GetImageFromCache(const ZString& url, bool& found, bool& error);
+    static Image* GetImageFromCache(const ZString& url, bool& found, bool& error, ImageHold hold = ImageHold::No);
     static void ReferenceCachedImage(const ZString& url, bool add);
     static void CachedImageError(const ZString& url);
     // The image of the resource's data, made once six bytes have arrived, filed under `url`
     // (the URL the glyphs asked for) and under the resource's own URL when a redirect
     // changed it. Null while too few bytes are there, when a lock is not had in time, or for
     // data of an unknown kind (the resource then gets status 10).
-    static Image* GetImageFromResource(UResourceImp* resource, const ZString& url);
+    static Image* GetImageFromResource(UResourceImp* resource, const ZString& url, ImageHold hold = ImageHold::No);
     // Detaches the handle from its image and deletes the image when nothing holds it.
     static void DisposeImage(ImageHandle* handle);
     // Rows in the cache, for tests.

@@ -30,15 +30,21 @@ void ImageConsumer::MessageReceived(ZMessage* message)
 
 // The image is made by the handle's idle step once six bytes are there; when that handle's
 // glyph has gone, nobody calls it, so the consumer makes the image itself, and the handles
-// waiting for the URL still get it.
+// waiting for the URL still get it. The lookups take the consumer's count on the image under
+// the cache lock, so the image cannot go between finding and holding it.
 bool ImageConsumer::FindImage()
 {
-    Image* image = mHandle ? mHandle->GetImage() : nullptr;
-    if (!image && mHandle && !mHandle->IsDead())
-        image = Image::GetImageFromResource(GetResourceImp(), mHandle->GetURL());
+    if (!mHandle)
+        return false;
+    bool found = false;
+    bool error = false;
+    Image* image = Image::GetImageFromCache(mHandle->GetURL(), found, error, ImageHold::Yes);
+    if (!found)
+        Image::ReferenceCachedImage(mHandle->GetURL(), false);
+    if (!image && !mHandle->IsDead())
+        image = Image::GetImageFromResource(GetResourceImp(), mHandle->GetURL(), ImageHold::Yes);
     if (!image)
         return false;
-    image->Reference();
     mImage = image;
     mHandle->Dereference();
     mHandle = nullptr;

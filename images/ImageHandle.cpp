@@ -32,10 +32,11 @@ ImageHandle::ImageHandle(ImageHandleOwner* owner, const ZString& url, ImageCache
     bool found = false;
     bool error = false;
     // The row's error flag is read by Idle: the handle starts alive.
-    Image* image = Image::GetImageFromCache(url, found, error);
+    Image* image = Image::GetImageFromCache(url, found, error, ImageHold::Yes);
     if (image) {
         mImage = image;
         image->AddImageHandle(this);
+        image->Dereference();
     } else if (found) {
         Image::ReferenceCachedImage(url, true);
     } else {
@@ -111,12 +112,14 @@ void ImageHandle::Idle()
 {
     if (!GetImage()) {
         bool found = false;
-        Image* image = Image::GetImageFromCache(mURL, found, mDead);
+        bool failed = mDead.load();
+        Image* image = Image::GetImageFromCache(mURL, found, failed, ImageHold::Yes);
+        mDead = failed;
         UResourceImp* resource = GetResource();
         if (!image && !resource)
             return;
         if (!image) {
-            image = Image::GetImageFromResource(resource, mURL);
+            image = Image::GetImageFromResource(resource, mURL, ImageHold::Yes);
             if (!image) {
                 if (EndedWithoutData(resource->GetStatus())) {
                     DropResource();
@@ -127,6 +130,7 @@ void ImageHandle::Idle()
         }
         mImage = image;
         Attach();
+        image->Dereference();
     }
     Image* image = GetImage();
     if (image && image->IsDead()) {
@@ -139,11 +143,10 @@ void ImageHandle::Idle()
 void ImageHandle::Attach()
 {
     Image* image = GetImage();
+    image->AddImageHandle(this);
     if (!image->Lock())
         return;
-    image->AddImageHandle(this);
-    Pixels* pixels = image->GetPixels();
-    if (pixels) {
+    if (Pixels* pixels = image->GetPixels()) {
         UpdateRegion region;
         region.Invalidate(ZRect(0, 0, float(pixels->GetWidth()), float(pixels->GetHeight())));
         Invalidate(region);

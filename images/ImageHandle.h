@@ -73,6 +73,7 @@ private:
     float mBGY = 0;
     ZMessenger mWorker;
     bool mHasWorker = false;
-    bool mDead = false;
+    // Read by the consumer's thread.
+    std::atomic<bool> mDead{false};
     ZString mURL;
 };

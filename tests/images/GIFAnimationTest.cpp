@@ -124,3 +124,32 @@ TEST_F(GIFAnimationTest, WithAnimationsOffOnlyTheFirstFrameIsShown)
 }
 
 }  // namespace
+
+namespace {
+
+// A transparent animation on a page with a background image starts each pass from the
+// page's background as it lies behind the glyph, so its transparent pixels show the page.
+TEST(GIFBackgroundTest, TransparentAnimationShowsThePageBackgroundBehindIt)
+{
+    MemoryPixels page;
+    ASSERT_TRUE(page.Create(2, 1, 8));
+    page.SetColorTable(RampTable(4).data(), 4);
+    page.GetLineAddr(0)[0] = 2;
+    page.GetLineAddr(0)[1] = 3;
+    page.EndLine(0);
+    GIFFrame frame = SolidFrame(0, 0, 3, 1, 0);
+    frame.pixels[1] = 1;
+    auto data = GIFWriter(3, 1, RampTable(4)).Loop(0).Control(1, 0, 0).Frame(frame).Trailer().Bytes();
+    CGIF decoder;
+    MemoryPixels pixels;
+    // The glyph stands one pixel into the page's background image.
+    decoder.SetBG(false, 0, &page, 1, 0);
+    decoder.Write(data.data(), long(data.size()), &pixels);
+    const uint8* shown = pixels.ShownRow(0);
+    ASSERT_NE(nullptr, shown);
+    EXPECT_EQ(3, shown[0]) << "page pixel 1 behind a transparent pixel";
+    EXPECT_EQ(1, shown[4]) << "the frame's own pixel";
+    EXPECT_EQ(3, shown[8]) << "page pixel 1 again, the pattern repeating";
+}
+
+}  // namespace

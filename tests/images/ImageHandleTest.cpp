@@ -16,57 +16,14 @@
 #include "images/ImageConsumer.h"
 #include "images/ImageHandle.h"
 #include "images/ImageHandleOwner.h"
+#include "images/ImageServices.h"
 #include "tests/images/GIFWriter.h"
+#include "tests/images/WorkerDouble.h"
 #include "tests/support/TempHome.h"
 #include "zel/app/ZLooper.h"
 #include "zel/app/ZMessage.h"
 
 namespace {
-
-// The document view's worker as the handle sees it: it listens to each consumer it is told
-// of and ends it when the consumer is done.
-class WorkerDouble : public ZLooper {
-public:
-    WorkerDouble() : ZLooper("worker double"), mMessenger(this) { Run(); }
-
-    void MessageReceived(ZMessage* message) override
-    {
-        auto* consumer = static_cast<Consumer*>(message->GetPointer("Consumer", nullptr));
-        std::lock_guard<std::mutex> lock(mLock);
-        if (message->what == 'Acns') {
-            consumer->AddListener(&mMessenger);
-            mAdded++;
-        } else if (message->what == kConsumerQuit) {
-            consumer->PostMessage(Z_QUIT_REQUESTED);
-            mQuit++;
-        }
-        mChanged.notify_all();
-    }
-    // Waits (real time, five seconds at most) until every consumer added has quit.
-    bool WaitForConsumersToEnd()
-    {
-        std::unique_lock<std::mutex> lock(mLock);
-        return mChanged.wait_for(lock, std::chrono::seconds(5), [&] { return mQuit == mAdded; });
-    }
-    int32 Added()
-    {
-        std::lock_guard<std::mutex> lock(mLock);
-        return mAdded;
-    }
-    void Stop()
-    {
-        Lock();
-        Quit();
-    }
-    const ZMessenger* Messenger() const { return &mMessenger; }
-
-private:
-    ZMessenger mMessenger;
-    std::mutex mLock;
-    std::condition_variable mChanged;
-    int32 mAdded = 0;
-    int32 mQuit = 0;
-};
 
 class OwnerDouble : public ImageHandleOwner {
 public:
@@ -148,10 +105,12 @@ TEST_F(ImageHandleTest, TenGlyphsOfOneURLShareOneLoadAndOneImage)
     Image* image = handles[0]->GetImage();
     ASSERT_NE(nullptr, image);
     EXPECT_EQ(1, mWorker->Added());
+    // The loading handle attached in an idle step and was told the size; later ones may have
+    // found the image complete at once, and their glyphs ask for the size themselves.
+    EXPECT_GT(owners[0].SizeAsked(), 0);
     EXPECT_EQ(10, image->CountHandles());
     for (size_t i = 0; i < handles.size(); i++) {
         EXPECT_EQ(image, handles[i]->GetImage());
-        EXPECT_GT(owners[i].SizeAsked(), 0) << i;
         ZRect rect;
         EXPECT_TRUE(handles[i]->GetRect(&rect));
         EXPECT_EQ(ZRect(0, 0, 3, 2), rect);
@@ -221,6 +180,57 @@ TEST_F(ImageHandleTest, SwitchingTheResourceMovesTheReference)
     handle->Dereference();
     EXPECT_EQ(1, replacement->GetRefCount());
     replacement->RefCount(-1);
+}
+
+}  // namespace
+
+namespace {
+
+class LoopingConsumerTest : public ImageHandleTest {
+protected:
+    void TearDown() override
+    {
+        ImageHandleTest::TearDown();
+        InstallImageServices(ImageServices());
+    }
+
+    // A two-frame animation without delays, played `loops` times.
+    std::string WriteAnimation(const char* name, int32 loops)
+    {
+        auto bytes = GIFWriter(2, 1, RampTable(2))
+                         .Loop(loops)
+                         .Control(1, 0)
+                         .Frame(SolidFrame(0, 0, 1, 1, 1))
+                         .Control(1, 0)
+                         .Frame(SolidFrame(1, 0, 1, 1, 1))
+                         .Trailer()
+                         .Bytes();
+        std::string path = mDir.File(name);
+        EXPECT_TRUE(WriteTestFile(path, std::string(bytes.begin(), bytes.end())));
+        return "file://" + path;
+    }
+};
+
+// The consumer feeds the data again for each pass and ends after the last; with animations
+// off it ends after one pass that shows only the first frame.
+TEST_F(LoopingConsumerTest, ALoopingGIFIsFedOncePerPass)
+{
+    struct Case {
+        bool animations;
+        int32 frames;
+    };
+    for (Case c : {Case{true, 6}, Case{false, 1}}) {
+        ImageServices services;
+        services.showAnimations = c.animations ? +[] { return true; } : +[] { return false; };
+        InstallImageServices(services);
+        ImageHandle* handle = NewHandle(WriteAnimation(c.animations ? "three.gif" : "still.gif", 3));
+        ASSERT_TRUE(IdleUntilSettled({handle}));
+        Image* image = handle->GetImage();
+        ASSERT_NE(nullptr, image);
+        EXPECT_TRUE(mWorker->WaitForConsumersToEnd());
+        EXPECT_EQ(c.frames, image->CountFramesDone()) << "animations " << c.animations;
+        handle->Dereference();
+    }
 }
 
 }  // namespace
