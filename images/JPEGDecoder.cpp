@@ -201,7 +201,8 @@ int32 WriteSteps(JPEGDecoder* d, const uint8* data, int32 length)
 int32 JPEGWrite(JPEGDecoder* d, const uint8* data, int32 length, ZRect*)
 {
     int32 used = WriteSteps(d, data, length);
-    bool waiting = used >= 0 && (length - used <= 1 || d->pendingLength != 0);
+    // Waiting: nothing more can be done with these bytes until more arrive.
+    bool waiting = used >= 0 && (used == 0 || length - used <= 1 || d->pendingLength != 0);
     if (d->coefficientMode && (waiting || d->state == 5))
         if (JPEGError error = FlushBands(d))
             return error;

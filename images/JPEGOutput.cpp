@@ -111,12 +111,24 @@ uint8* BandSamples(JPEGDecoder* d, JPEGComponent& comp, int32 column, int32 band
     return comp.band.data() + size_t(row + 8 * blockY) * size_t(comp.stride) + size_t(column * 8 * comp.h + 8 * blockX);
 }
 
+// Dequantises a block of coefficients (natural order) with saturation; whether any AC
+// coefficient is left. 16-bit operands, so the loops vectorise.
+bool Dequantize(const int16* coefficients, const int16* quant, int16* block)
+{
+    for (int k = 0; k < 64; k++)
+        block[k] = int16(std::clamp(int32(coefficients[k]) * int32(quant[k]), -32768, 32767));
+    int16 ac = 0;
+    for (int k = 1; k < 64; k++)
+        ac |= block[k];
+    return ac != 0;
+}
+
 void DrawBandFromCoefficients(JPEGDecoder* d, int32 band)
 {
     for (int32 i = 0; i < d->frameComps; i++) {
         JPEGComponent& comp = d->comps[i];
         const int16* q = d->quant[comp.quantTable];
-        int32 natural[64];
+        int16 natural[64];
         for (int k = 0; k < 64; k++)
             natural[kJPEGZigZag[k]] = q[k];
         int16 block[64];
@@ -124,13 +136,8 @@ void DrawBandFromCoefficients(JPEGDecoder* d, int32 band)
             const int16* coefficients = comp.coefficients.data() +
                 size_t(band * d->mcusPerRow + column) * comp.blocksPerMCU * 64;
             for (int32 b = 0; b < comp.blocksPerMCU; b++, coefficients += 64) {
-                int32 ac = 0;
-                for (int k = 0; k < 64; k++) {
-                    block[k] = int16(std::clamp(coefficients[k] * natural[k], -32768, 32767));
-                    ac |= k ? block[k] : 0;
-                }
                 uint8* out = BandSamples(d, comp, column, band, b % comp.h, b / comp.h);
-                if (ac)
+                if (Dequantize(coefficients, natural, block))
                     TransformBlock(block, out, comp.stride);
                 else
                     FillBlock(block[0], out, comp.stride);
