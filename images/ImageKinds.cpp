@@ -1,6 +1,8 @@
 #include "images/ImageKinds.h"
 
 #include "images/GIFImage.h"
+#include "images/JPEGImage.h"
+#include "images/TranslationKitImage.h"
 
 namespace {
 
@@ -9,11 +11,23 @@ Image* NewGIFImage()
     return new GIFImage;
 }
 
+Image* NewJPEGImage()
+{
+    return new JPEGImage;
+}
+
+Image* NewTranslationKitImage()
+{
+    return new TranslationKitImage;
+}
+
 }  // namespace
 
-// JPEG ("jpeg", "jpg") and PNG ("image/png") come before GIF when their decoders are built,
-// so that a type naming both is taken as the former.
+// JPEG and PNG come before GIF, so that a type naming both is taken as the former.
 const ImageKind kImageKinds[] = {
+    {"jpeg", NewJPEGImage},
+    {"jpg", NewJPEGImage},
+    {"image/png", NewTranslationKitImage},
     {"gif", NewGIFImage},
     {nullptr, nullptr},
 };

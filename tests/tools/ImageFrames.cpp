@@ -2,6 +2,7 @@
 
 #include <png.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -18,13 +19,16 @@ constexpr bigtime_t kTick = 10'000;
 // A decoder that takes nothing for this many ticks with all data there is stuck.
 constexpr int32 kMostIdleTicks = 70'000;
 
-RGBAFrame Snapshot(Pixels* pixels)
+// The image's pixels within its bounds (a JPEG's buffer is padded to whole MCUs).
+RGBAFrame Snapshot(Image* image)
 {
     RGBAFrame frame;
-    if (!pixels || pixels->GetWidth() <= 0)
+    Pixels* pixels = image->GetPixels();
+    ZRect bounds;
+    if (!pixels || pixels->GetWidth() <= 0 || !image->GetRect(&bounds))
         return frame;
-    frame.width = pixels->GetWidth();
-    frame.height = pixels->GetHeight();
+    frame.width = std::min(pixels->GetWidth(), int32(bounds.Width()));
+    frame.height = std::min(pixels->GetHeight(), int32(bounds.Height()));
     frame.rgba.resize(size_t(frame.width) * size_t(frame.height) * 4);
     auto* shown = dynamic_cast<MemoryPixels*>(pixels);
     for (int32 y = 0; shown && y < frame.height; y++)
@@ -94,18 +98,25 @@ void Decode(ArrivingData& arriving, const std::vector<uint8>& data, FrameChoice 
         position += used;
         for (; framesSeen < image->CountFramesDone(); framesSeen++)
             if (choice == FrameChoice::All || outcome.frames.empty())
-                outcome.frames.push_back(Snapshot(image->GetPixels()));
+                outcome.frames.push_back(Snapshot(image));
         if (choice == FrameChoice::First && !outcome.frames.empty())
             break;
-        if (position >= long(data.size()))
+        if (position >= long(data.size())) {
+            // All data are in, as the consumer tells the image; some images decode only now.
+            image->SetComplete();
+            if (image->GetError()) {
+                outcome.errorCode = image->GetDecodeError();
+                outcome.errorName = image->GetDecodeErrorName();
+            }
             break;
+        }
         if (used == 0 && !more) {
             clock.Advance(kTick);
             idleTicks++;
         }
     }
     if (outcome.frames.empty() && image && image->GetPixels())
-        outcome.frames.push_back(Snapshot(image->GetPixels()));
+        outcome.frames.push_back(Snapshot(image));
     outcome.decoded = outcome.errorCode == 0 && !outcome.frames.empty();
     if (outcome.errorCode == 0 && outcome.frames.empty()) {
         outcome.errorCode = -2;
