@@ -70,7 +70,13 @@ void ZView::WindowActivated(bool) {}
 void ZView::KeyDown(const char* bytes, int32 numBytes)
 {
     ZWindow* window = Window();
-    if (window == nullptr || numBytes < 1 || bytes[0] != Z_TAB)
+    if (window == nullptr || numBytes < 1)
+        return;
+    if (bytes[0] == Z_ENTER) {
+        window->PressDefaultButton();
+        return;
+    }
+    if (bytes[0] != Z_TAB)
         return;
     ZMessage* current = window->CurrentMessage();
     uint32 modifiers = current != nullptr ? uint32(current->GetInt32("modifiers", 0)) : 0;

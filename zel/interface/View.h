@@ -106,7 +106,8 @@ public:
     virtual void MouseUp(ZPoint where);
     // `dragMessage` is the message being dragged, if any.
     virtual void MouseMoved(ZPoint where, uint32 transit, const ZMessage* dragMessage);
-    // The default moves the focus on Tab (backwards with Shift) and ignores other keys.
+    // The default moves the focus on Tab (backwards with Shift), presses the window's
+    // default button on Enter and ignores other keys.
     virtual void KeyDown(const char* bytes, int32 numBytes);
     virtual void KeyUp(const char* bytes, int32 numBytes);
     virtual void Pulse();

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "zel/app/ZMessage.h"
+#include "zel/interface/Button.h"
 #include "zel/interface/DisplayBackEnd.h"
 #include "zel/interface/DragSession.h"
 #include "zel/interface/Screen.h"
@@ -421,6 +422,8 @@ void ZWindow::ViewDetached(ZView* view)
     }
     if (mLastMouseView == view)
         mLastMouseView = nullptr;
+    if (mDefaultButton == view)
+        mDefaultButton = nullptr;
     std::erase_if(mMaskedViews, [view](const MaskedView& masked) { return masked.view == view; });
     for (auto entry = mShortcuts.begin(); entry != mShortcuts.end();) {
         if (entry->second.target == view) {
@@ -451,6 +454,22 @@ void ZWindow::SetFocus(ZView* view, bool focus)
     }
     mFocus = view;
     SetPreferredHandler(view);
+}
+
+void ZWindow::SetDefaultButton(ZButton* button)
+{
+    ZButton* previous = mDefaultButton;
+    mDefaultButton = button;
+    if (previous != nullptr && previous != button)
+        previous->Invalidate();
+    if (button != nullptr)
+        button->Invalidate();
+}
+
+void ZWindow::PressDefaultButton()
+{
+    if (mDefaultButton != nullptr && mDefaultButton->IsEnabled() && !mDefaultButton->IsHidden())
+        mDefaultButton->Invoke();
 }
 
 void ZWindow::NavigateFocus(bool backward)
@@ -827,6 +846,8 @@ void ZWindow::HandleKeyDown(ZMessage* message, ZHandler* target)
         view->KeyDown(bytes, length);
     else if (bytes[0] == Z_TAB)
         NavigateFocus((message->GetInt32("modifiers", 0) & Z_SHIFT_KEY) != 0);
+    else if (bytes[0] == Z_ENTER)
+        PressDefaultButton();
     for (ZView* other : ViewsWithMask(Z_KEYBOARD_EVENTS, view)) {
         if (other->Window() == this)
             other->KeyDown(bytes, length);
