@@ -8,6 +8,7 @@
 
 #include "zel/app/ZClipboard.h"
 #include "zel/app/ZMessage.h"
+#include "zel/interface/ScrollBar.h"
 #include "zel/interface/Utf8Reader.h"
 #include "zel/interface/Window.h"
 
@@ -359,6 +360,8 @@ void ZTextView::Relayout()
     }
     if (mResizable)
         GrowWithText();
+    FitScrollBar(ScrollBar(Z_VERTICAL), mTextRect.top + mLineHeight * float(CountLines()), Bounds().Height() + 1,
+                 mLineHeight);
 }
 
 // Layout and behaviour.
@@ -735,10 +738,8 @@ void ZTextView::MakeFocus(bool focus)
 
 void ZTextView::FrameResized(float, float)
 {
-    if (mWordWrap && !mResizable) {
-        Relayout();
-        Invalidate();
-    }
+    Relayout();
+    Invalidate();
 }
 
 void ZTextView::MessageReceived(ZMessage* message)

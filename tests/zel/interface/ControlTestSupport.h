@@ -53,12 +53,14 @@ public:
 
     // Runs `read` with the window locked.
     template <typename Read>
-    auto Locked(Read read)
+    auto Locked(Read read) -> decltype(read())
     {
         mWindow->Lock();
-        auto value = read();
-        mWindow->Unlock();
-        return value;
+        struct Unlock {
+            ZWindow* window;
+            ~Unlock() { window->Unlock(); }
+        } unlock{mWindow.Get()};
+        return read();
     }
 
 private:
