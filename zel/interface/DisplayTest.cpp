@@ -2,11 +2,15 @@
 
 #include <cairo.h>
 
+#include <chrono>
 #include <cstring>
+#include <thread>
 
 #include "zel/app/ZMessage.h"
 #include "zel/interface/Bitmap.h"
 #include "zel/interface/DisplayBackEnd.h"
+#include "zel/interface/Menu.h"
+#include "zel/interface/MenuWindow.h"
 #include "zel/interface/SystemColors.h"
 #include "zel/interface/Window.h"
 #include "zel/interface/WindowChannel.h"
@@ -110,9 +114,13 @@ status_t DisplayTest::WaitUntilIdle(ZWindow* window, bigtime_t timeout)
 {
     if (window == nullptr)
         return Z_BAD_VALUE;
+    return WaitUntilIdle(*window->Channel(), timeout);
+}
+
+status_t DisplayTest::WaitUntilIdle(WindowChannel& channel, bigtime_t timeout)
+{
     ZMessage probe(kSynchronize);
     ZMessage reply;
-    WindowChannel& channel = *window->Channel();
     status_t status = channel.messenger.SendMessage(&probe, &reply, timeout, timeout);
     if (status != Z_OK)
         return status;
@@ -172,4 +180,42 @@ status_t DisplayTest::WritePNG(ZWindow* window, const char* path)
 {
     std::unique_ptr<ZBitmap> pixels = Capture(window);
     return pixels != nullptr ? WritePNG(*pixels, path) : Z_NO_INIT;
+}
+
+ZWindow* DisplayTest::OpenMenu(bigtime_t timeout)
+{
+    // Real time, so that a test on the virtual clock still finds its menu.
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::microseconds(timeout);
+    for (;;) {
+        std::shared_ptr<WindowChannel> channel;
+        MenuWindow* window = MenuWindow::Newest(&channel);
+        if (window != nullptr && WaitUntilIdle(*channel, timeout) == Z_OK)
+            return window;
+        if (std::chrono::steady_clock::now() >= deadline)
+            return nullptr;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
+status_t DisplayTest::ChooseMenuItem(int32 index, bigtime_t timeout)
+{
+    ZWindow* window = OpenMenu(timeout);
+    if (window == nullptr)
+        return Z_TIMED_OUT;
+    ZRect frame;
+    if (!window->Lock())
+        return Z_BAD_VALUE;
+    ZMenu* menu = static_cast<MenuWindow*>(window)->Menu();
+    ZMenuItem* item = menu != nullptr ? menu->ItemAt(index) : nullptr;
+    if (item != nullptr)
+        frame = menu->ConvertToWindow(item->Frame());
+    window->Unlock();
+    if (item == nullptr)
+        return Z_BAD_INDEX;
+    ZPoint centre((frame.left + frame.right) / 2, (frame.top + frame.bottom) / 2);
+    // The window may quit once it has the click, so the wait goes through its channel.
+    std::shared_ptr<WindowChannel> channel = window->Channel();
+    Click(window, centre);
+    WaitUntilIdle(*channel, timeout);
+    return Z_OK;
 }

@@ -12,6 +12,7 @@
 
 class ZBitmap;
 class ZWindow;
+struct WindowChannel;
 
 class DisplayTest {
 public:
@@ -33,11 +34,20 @@ public:
     static void KeyUp(ZWindow* window, const char* bytes, uint32 modifiers = 0, int32 key = 0);
     static void TypeKey(ZWindow* window, const char* bytes, uint32 modifiers = 0);
 
+    // The newest open menu (a pop-up, or one opened from a menu bar, a menu field or another
+    // menu), waiting for it to open and draw; null when none opens in time.
+    static ZWindow* OpenMenu(bigtime_t timeout = kDefaultTimeout);
+    // Answers the newest open menu as a user would: clicks its item at the index (opening a
+    // submenu for an item that has one) and waits until the menu has handled the click.
+    static status_t ChooseMenuItem(int32 index, bigtime_t timeout = kDefaultTimeout);
+
     // Sends the window one pulse now, whatever its pulse rate.
     static status_t StepPulse(ZWindow* window);
     // Waits until the window has handled everything sent to it before, drawn what was
     // invalidated and shown it on the display.
     static status_t WaitUntilIdle(ZWindow* window, bigtime_t timeout = kDefaultTimeout);
+    // The same through the window's channel, which stays valid after the window is gone.
+    static status_t WaitUntilIdle(WindowChannel& channel, bigtime_t timeout = kDefaultTimeout);
 
     // The window's pixels as the display shows them (null when unavailable).
     static std::unique_ptr<ZBitmap> Capture(ZWindow* window, bigtime_t timeout = kDefaultTimeout);

@@ -11,6 +11,7 @@
 #include "zel/interface/Button.h"
 #include "zel/interface/DisplayBackEnd.h"
 #include "zel/interface/DragSession.h"
+#include "zel/interface/MenuBar.h"
 #include "zel/interface/Screen.h"
 #include "zel/interface/View.h"
 #include "zel/interface/WindowChannel.h"
@@ -424,6 +425,8 @@ void ZWindow::ViewDetached(ZView* view)
         mLastMouseView = nullptr;
     if (mDefaultButton == view)
         mDefaultButton = nullptr;
+    if (mKeyMenuBar == view)
+        mKeyMenuBar = nullptr;
     std::erase_if(mMaskedViews, [view](const MaskedView& masked) { return masked.view == view; });
     for (auto entry = mShortcuts.begin(); entry != mShortcuts.end();) {
         if (entry->second.target == view) {
@@ -570,8 +573,11 @@ bool ZWindow::HandleShortcut(ZMessage* message)
     const char* bytes = message->GetString("bytes", "");
     uint32 key = uint32(message->GetInt32("raw_char", uint8(bytes[0])));
     auto found = mShortcuts.find({uint32(std::tolower(int(key))), modifiers & kShortcutModifiers});
-    if (found == mShortcuts.end())
-        return false;
+    if (found == mShortcuts.end()) {
+        ZMenuItem* item = mKeyMenuBar != nullptr ? mKeyMenuBar->FindShortcut(key, modifiers) : nullptr;
+        ZMenu::Choose(item);
+        return item != nullptr;
+    }
     ZHandler* target = found->second.target != nullptr ? found->second.target : this;
     if (target->Looper() == this)
         PostMessage(found->second.message, target);

@@ -25,6 +25,7 @@
 #include "zel/interface/ViewHost.h"
 
 class ZButton;
+class ZMenuBar;
 class ZMessage;
 class ZView;
 struct WindowChannel;
@@ -150,6 +151,10 @@ public:
     // The button that Enter presses when no focused view takes the key (null: none).
     void SetDefaultButton(ZButton* button);
     ZButton* DefaultButton() const { return mDefaultButton; }
+    // The menu bar whose items' shortcuts the window's command keys choose (the first menu
+    // bar added to the window unless set).
+    void SetKeyMenuBar(ZMenuBar* bar) { mKeyMenuBar = bar; }
+    ZMenuBar* KeyMenuBar() const { return mKeyMenuBar; }
 
     // Pulses reach views with Z_PULSE_NEEDED; the default rate is 500,000 µs, 0 stops them.
     void SetPulseRate(bigtime_t rate);
@@ -252,6 +257,7 @@ private:
     ZView* mFocus = nullptr;
     ZView* mLastMouseView = nullptr;
     ZButton* mDefaultButton = nullptr;
+    ZMenuBar* mKeyMenuBar = nullptr;
     struct MaskedView {
         ZView* view;
         uint32 mask;

@@ -51,6 +51,24 @@ public:
         return before;
     }
 
+    // Waits for a message of that code, for messages that arrive after a chain of other
+    // windows has done its part: answers the messages before it and it, in order.
+    std::vector<ZMessage> SentUntil(uint32 what)
+    {
+        std::vector<ZMessage> sent;
+        ZMessage last;
+        bool found = mRecorder.mLog.TakeUntil(
+            [what, &last](const ZMessage& m) {
+                last = m;
+                return m.what == what;
+            },
+            &sent);
+        EXPECT_TRUE(found) << "no message " << what;
+        if (found)
+            sent.push_back(last);
+        return sent;
+    }
+
     // Runs `read` with the window locked.
     template <typename Read>
     auto Locked(Read read) -> decltype(read())
