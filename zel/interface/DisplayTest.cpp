@@ -7,7 +7,9 @@
 #include <thread>
 
 #include "zel/app/ZMessage.h"
+#include "zel/interface/Alert.h"
 #include "zel/interface/Bitmap.h"
+#include "zel/interface/Button.h"
 #include "zel/interface/DisplayBackEnd.h"
 #include "zel/interface/Menu.h"
 #include "zel/interface/MenuWindow.h"
@@ -218,4 +220,37 @@ status_t DisplayTest::ChooseMenuItem(int32 index, bigtime_t timeout)
     Click(window, centre);
     WaitUntilIdle(*channel, timeout);
     return Z_OK;
+}
+
+void DisplayTest::ScriptAlertAnswers(const std::vector<int32>& answers)
+{
+    ZAlert::ScriptAnswers(answers);
+}
+
+std::vector<std::string> DisplayTest::TakeScriptedAlertTexts()
+{
+    return ZAlert::TakeScriptedTexts();
+}
+
+status_t DisplayTest::AnswerAlert(int32 index, bigtime_t timeout)
+{
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::microseconds(timeout);
+    for (;;) {
+        for (int32 i = ZWindow::CountWindows() - 1; i >= 0; i--) {
+            ZAlert* alert = dynamic_cast<ZAlert*>(ZWindow::WindowAt(i));
+            if (alert == nullptr || alert->IsHidden() || WaitUntilIdle(alert, timeout) != Z_OK)
+                continue;
+            ZButton* button = alert->ButtonAt(index);
+            if (button == nullptr)
+                return Z_BAD_INDEX;
+            alert->Lock();
+            ZRect frame = button->ConvertToWindow(button->Bounds());
+            alert->Unlock();
+            Click(alert, ZPoint((frame.left + frame.right) / 2, (frame.top + frame.bottom) / 2));
+            return Z_OK;
+        }
+        if (std::chrono::steady_clock::now() >= deadline)
+            return Z_TIMED_OUT;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
 }

@@ -4,6 +4,8 @@
 // file. Usable with both back ends; every wait is bounded.
 
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "zel/interface/GraphicsDefs.h"
 #include "zel/interface/InterfaceDefs.h"
@@ -40,6 +42,14 @@ public:
     // Answers the newest open menu as a user would: clicks its item at the index (opening a
     // submenu for an item that has one) and waits until the menu has handled the click.
     static status_t ChooseMenuItem(int32 index, bigtime_t timeout = kDefaultTimeout);
+
+    // Alerts. With the offscreen display, the next alerts to run take these answers (button
+    // indices) at once without showing; their texts can be read back, oldest first.
+    static void ScriptAlertAnswers(const std::vector<int32>& answers);
+    static std::vector<std::string> TakeScriptedAlertTexts();
+    // Presses the button at the index of the newest alert that is showing, waiting for one
+    // to show.
+    static status_t AnswerAlert(int32 index, bigtime_t timeout = kDefaultTimeout);
 
     // Sends the window one pulse now, whatever its pulse rate.
     static status_t StepPulse(ZWindow* window);
