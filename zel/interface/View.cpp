@@ -542,6 +542,11 @@ void ZView::GetClippingRegion(ZRegion* region) const
 template <typename Operation>
 void ZView::Paint(Operation operation)
 {
+    if (mPrint != nullptr) {
+        Painter painter(mPrint->surface, mPrint->offset, mPrint->clip, mState);
+        operation(painter);
+        return;
+    }
     if (mHost == nullptr)
         return;
     ZRegion clip = ClippingRegion();
@@ -823,6 +828,30 @@ void ZView::DrawTree(const ZRegion& update)
     for (ZView* child : std::vector<ZView*>(mChildren)) {
         if (child->mHost == mHost)
             child->DrawTree(update);
+    }
+}
+
+void ZView::PrintTree(cairo_surface_t* surface, ZPoint offset, const ZRegion& clip)
+{
+    if (mHideLevel > 0 || clip.CountRects() == 0)
+        return;
+    if (mViewColor != Z_TRANSPARENT_32_BIT) {
+        DrawState fill;
+        fill.high = mViewColor;
+        Painter painter(surface, ZPoint(), clip, fill);
+        painter.FillRegion(clip, Z_SOLID_HIGH);
+    }
+    if ((mFlags & Z_WILL_DRAW) != 0) {
+        PrintTarget target{surface, offset, clip};
+        mPrint = &target;
+        Draw(clip.Frame().OffsetByCopy(-offset.x, -offset.y));
+        mPrint = nullptr;
+    }
+    for (ZView* child : mChildren) {
+        ZPoint childOffset = offset + child->mFrame.LeftTop() - child->mOrigin;
+        ZRegion childClip(child->mFrame.OffsetByCopy(offset.x, offset.y));
+        childClip.IntersectWith(clip);
+        child->PrintTree(surface, childOffset, childClip);
     }
 }
 

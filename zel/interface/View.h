@@ -264,6 +264,17 @@ private:
     friend class ZWindow;
     friend class ZScrollBar;
     friend class BitmapViewHost;
+    friend class ZPrintJob;
+
+    // Where drawing goes while the view is printed.
+    struct PrintTarget {
+        cairo_surface_t* surface;
+        ZPoint offset;  // view coordinates to page coordinates
+        ZRegion clip;   // page coordinates
+    };
+    // Draws the view and its children into the page: `offset` maps the view's coordinates to
+    // the page's, and nothing reaches the page outside `clip`.
+    void PrintTree(cairo_surface_t* surface, ZPoint offset, const ZRegion& clip);
 
     void AttachTo(ViewHost* host);
     void DetachFromHost();
@@ -313,6 +324,7 @@ private:
     mutable ZRegion mDrawing;
     mutable uint32 mDrawingGeneration = 0;
 
+    const PrintTarget* mPrint = nullptr;
     ZScrollBar* mHorizontalBar = nullptr;
     ZScrollBar* mVerticalBar = nullptr;
     uint32 mEventMask = 0;
