@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "zel/app/ZMessage.h"
 #include "zel/interface/ControlLook.h"
 #include "zel/interface/Window.h"
 
@@ -69,4 +70,21 @@ void ZButton::GetPreferredSize(float* width, float* height)
         *width = std::max(75.0f, std::ceil(StringWidth(Label())) + 20) + ring;
     if (height != nullptr)
         *height = ControlLook::LineHeight(this) + 10 + ring;
+}
+
+ZButton::ZButton(ZMessage* archive) : ZControl(archive)
+{
+}
+
+ZArchivable* ZButton::Instantiate(ZMessage* archive)
+{
+    return validate_instantiation(archive, "ZButton") ? new ZButton(archive) : nullptr;
+}
+
+status_t ZButton::Archive(ZMessage* archive, bool deep) const
+{
+    status_t status = ZControl::Archive(archive, deep);
+    if (status == Z_OK)
+        archive->AddString("class", "ZButton");
+    return status;
 }

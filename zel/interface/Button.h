@@ -9,6 +9,9 @@ class ZButton : public ZControl {
 public:
     ZButton(ZRect frame, const char* name, const char* label, ZMessage* message,
             uint32 resizingMode = Z_FOLLOW_LEFT_TOP, uint32 flags = Z_WILL_DRAW | Z_NAVIGABLE);
+    explicit ZButton(ZMessage* archive);
+    static ZArchivable* Instantiate(ZMessage* archive);
+    status_t Archive(ZMessage* archive, bool deep = true) const override;
     ~ZButton() override;
 
     // Makes this the window's default button (or no longer it). Only a button in a window

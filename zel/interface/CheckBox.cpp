@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "zel/app/ZMessage.h"
 #include "zel/interface/ControlLook.h"
 
 namespace {
@@ -49,4 +50,21 @@ void ZCheckBox::GetPreferredSize(float* width, float* height)
         *width = kBoxSize + kLabelGap + std::ceil(StringWidth(Label())) + 3;
     if (height != nullptr)
         *height = std::max(kBoxSize, ControlLook::LineHeight(this)) + 2;
+}
+
+ZCheckBox::ZCheckBox(ZMessage* archive) : ZControl(archive)
+{
+}
+
+ZArchivable* ZCheckBox::Instantiate(ZMessage* archive)
+{
+    return validate_instantiation(archive, "ZCheckBox") ? new ZCheckBox(archive) : nullptr;
+}
+
+status_t ZCheckBox::Archive(ZMessage* archive, bool deep) const
+{
+    status_t status = ZControl::Archive(archive, deep);
+    if (status == Z_OK)
+        archive->AddString("class", "ZCheckBox");
+    return status;
 }

@@ -8,6 +8,9 @@ class ZCheckBox : public ZControl {
 public:
     ZCheckBox(ZRect frame, const char* name, const char* label, ZMessage* message,
               uint32 resizingMode = Z_FOLLOW_LEFT_TOP, uint32 flags = Z_WILL_DRAW | Z_NAVIGABLE);
+    explicit ZCheckBox(ZMessage* archive);
+    static ZArchivable* Instantiate(ZMessage* archive);
+    status_t Archive(ZMessage* archive, bool deep = true) const override;
 
     void Draw(ZRect updateRect) override;
     void GetPreferredSize(float* width, float* height) override;

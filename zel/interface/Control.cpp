@@ -10,6 +10,31 @@ ZControl::ZControl(ZRect frame, const char* name, const char* label, ZMessage* m
 {
 }
 
+ZControl::ZControl(ZMessage* archive)
+    : ZView(archive), mLabel(archive->GetString("_label", "")), mValue(archive->GetInt32("_value", Z_CONTROL_OFF)),
+      mEnabled(!archive->GetBool("_disabled", false))
+{
+    ZMessage* message = new ZMessage;
+    if (archive->FindMessage("_msg", message) == Z_OK)
+        SetMessage(message);
+    else
+        delete message;
+}
+
+status_t ZControl::Archive(ZMessage* archive, bool deep) const
+{
+    status_t status = ZView::Archive(archive, deep);
+    if (status != Z_OK)
+        return status;
+    archive->AddString("class", "ZControl");
+    archive->AddString("_label", mLabel.c_str());
+    archive->AddInt32("_value", mValue);
+    archive->AddBool("_disabled", !mEnabled);
+    if (Message() != nullptr)
+        archive->AddMessage("_msg", *Message());
+    return Z_OK;
+}
+
 void ZControl::SetLabel(const char* label)
 {
     mLabel = label != nullptr ? label : "";

@@ -21,6 +21,9 @@ class ZControl : public ZView, public ZInvoker {
 public:
     ZControl(ZRect frame, const char* name, const char* label, ZMessage* message, uint32 resizingMode,
              uint32 flags);
+    // From an archive: the view, the label, the value, whether enabled and the message.
+    explicit ZControl(ZMessage* archive);
+    status_t Archive(ZMessage* archive, bool deep = true) const override;
 
     virtual void SetLabel(const char* label);
     const char* Label() const { return mLabel.c_str(); }

@@ -15,6 +15,41 @@ ZMenu::ZMenu(const char* name, menu_layout layout)
     SetViewColor(ui_color(Z_PANEL_BACKGROUND_COLOR));
 }
 
+ZMenu::ZMenu(ZMessage* archive)
+    : ZView(archive), mLayout(menu_layout(archive->GetInt32("_layout", Z_ITEMS_IN_COLUMN))),
+      mRadioMode(archive->GetBool("_radio", false)), mLabelFromMarked(archive->GetBool("_lfm", false))
+{
+    ZMessage itemArchive;
+    for (int32 i = 0; archive->FindMessage("_items", i, &itemArchive) == Z_OK; i++) {
+        ZArchivable* object = instantiate_object(&itemArchive);
+        ZMenuItem* item = dynamic_cast<ZMenuItem*>(object);
+        if (item == nullptr || !AddItem(item))
+            delete object;
+    }
+}
+
+ZArchivable* ZMenu::Instantiate(ZMessage* archive)
+{
+    return validate_instantiation(archive, "ZMenu") ? new ZMenu(archive) : nullptr;
+}
+
+status_t ZMenu::Archive(ZMessage* archive, bool deep) const
+{
+    status_t status = ZView::Archive(archive, deep);
+    if (status != Z_OK)
+        return status;
+    archive->AddString("class", "ZMenu");
+    archive->AddInt32("_layout", int32(mLayout));
+    archive->AddBool("_radio", mRadioMode);
+    archive->AddBool("_lfm", mLabelFromMarked);
+    for (const ZMenuItem* item : deep ? mItems : std::vector<ZMenuItem*>()) {
+        ZMessage itemArchive;
+        if (item->Archive(&itemArchive, true) == Z_OK)
+            archive->AddMessage("_items", itemArchive);
+    }
+    return Z_OK;
+}
+
 ZMenu::~ZMenu()
 {
     for (ZMenuItem* item : mItems)

@@ -25,7 +25,11 @@ enum menu_layout : uint32 {
 class ZMenu : public ZView {
 public:
     explicit ZMenu(const char* name, menu_layout layout = Z_ITEMS_IN_COLUMN);
+    // From an archive: the view, the layout, the modes and, when archived deep, the items.
+    explicit ZMenu(ZMessage* archive);
     ~ZMenu() override;
+    static ZArchivable* Instantiate(ZMessage* archive);
+    status_t Archive(ZMessage* archive, bool deep = true) const override;
 
     // Items. The menu takes ownership of what it adds; removed items are the caller's.
     bool AddItem(ZMenuItem* item);

@@ -31,6 +31,48 @@ ZMenuItem::ZMenuItem(ZMenu* submenu, ZMessage* message) : ZInvoker(message, null
     }
 }
 
+ZMenuItem::ZMenuItem(ZMessage* archive)
+    : mLabel(archive->GetString("_label", "")), mShortcut(char(archive->GetInt32("_shortcut", 0))),
+      mModifiers(uint32(archive->GetInt32("_mods", 0))), mEnabled(!archive->GetBool("_disabled", false)),
+      mMarked(archive->GetBool("_marked", false))
+{
+    ZMessage* message = new ZMessage;
+    if (archive->FindMessage("_msg", message) == Z_OK)
+        SetMessage(message);
+    else
+        delete message;
+    ZMessage submenu;
+    if (archive->FindMessage("_submenu", &submenu) == Z_OK) {
+        mSubmenu = dynamic_cast<ZMenu*>(instantiate_object(&submenu));
+        if (mSubmenu != nullptr)
+            mSubmenu->mSuperitem = this;
+    }
+}
+
+ZArchivable* ZMenuItem::Instantiate(ZMessage* archive)
+{
+    return validate_instantiation(archive, "ZMenuItem") ? new ZMenuItem(archive) : nullptr;
+}
+
+status_t ZMenuItem::Archive(ZMessage* archive, bool deep) const
+{
+    status_t status = ZArchivable::Archive(archive, deep);
+    if (status != Z_OK)
+        return status;
+    archive->AddString("class", "ZMenuItem");
+    archive->AddString("_label", mLabel.c_str());
+    if (Message() != nullptr)
+        archive->AddMessage("_msg", *Message());
+    archive->AddInt32("_shortcut", mShortcut);
+    archive->AddInt32("_mods", int32(mModifiers));
+    archive->AddBool("_disabled", !mEnabled);
+    archive->AddBool("_marked", mMarked);
+    ZMessage submenu;
+    if (deep && mSubmenu != nullptr && mSubmenu->Archive(&submenu, true) == Z_OK)
+        archive->AddMessage("_submenu", submenu);
+    return Z_OK;
+}
+
 ZMenuItem::~ZMenuItem()
 {
     delete mSubmenu;
@@ -157,6 +199,24 @@ void ZMenuItem::Draw(ZView* owner, bool highlighted)
 ZSeparatorItem::ZSeparatorItem() : ZMenuItem("", nullptr)
 {
     ZMenuItem::SetEnabled(false);
+}
+
+ZSeparatorItem::ZSeparatorItem(ZMessage* archive) : ZMenuItem(archive)
+{
+    ZMenuItem::SetEnabled(false);
+}
+
+ZArchivable* ZSeparatorItem::Instantiate(ZMessage* archive)
+{
+    return validate_instantiation(archive, "ZSeparatorItem") ? new ZSeparatorItem(archive) : nullptr;
+}
+
+status_t ZSeparatorItem::Archive(ZMessage* archive, bool deep) const
+{
+    status_t status = ZMenuItem::Archive(archive, deep);
+    if (status == Z_OK)
+        archive->AddString("class", "ZSeparatorItem");
+    return status;
 }
 
 void ZSeparatorItem::SetEnabled(bool)

@@ -6,18 +6,23 @@
 
 #include <string>
 
+#include "zel/app/ZArchivable.h"
 #include "zel/app/ZInvoker.h"
 #include "zel/interface/Rect.h"
 
 class ZMenu;
 class ZView;
 
-class ZMenuItem : public ZInvoker {
+class ZMenuItem : public ZInvoker, public ZArchivable {
 public:
     ZMenuItem(const char* label, ZMessage* message, char shortcut = 0, uint32 modifiers = 0);
     // An item that opens the submenu; its label is the submenu's name.
     explicit ZMenuItem(ZMenu* submenu, ZMessage* message = nullptr);
+    // From an archive: label, message, shortcut, marks and, when archived deep, the submenu.
+    explicit ZMenuItem(ZMessage* archive);
     ~ZMenuItem() override;
+    static ZArchivable* Instantiate(ZMessage* archive);
+    status_t Archive(ZMessage* archive, bool deep = true) const override;
 
     virtual void SetLabel(const char* label);
     const char* Label() const { return mLabel.c_str(); }
@@ -62,6 +67,9 @@ private:
 class ZSeparatorItem : public ZMenuItem {
 public:
     ZSeparatorItem();
+    explicit ZSeparatorItem(ZMessage* archive);
+    static ZArchivable* Instantiate(ZMessage* archive);
+    status_t Archive(ZMessage* archive, bool deep = true) const override;
 
     void SetEnabled(bool enabled) override;
     void Draw(ZView* owner, bool highlighted) override;

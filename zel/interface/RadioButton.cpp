@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "zel/app/ZMessage.h"
 #include "zel/interface/ControlLook.h"
 #include "zel/interface/Window.h"
 
@@ -70,4 +71,21 @@ void ZRadioButton::GetPreferredSize(float* width, float* height)
         *width = kMarkSize + kLabelGap + std::ceil(StringWidth(Label())) + 3;
     if (height != nullptr)
         *height = std::max(kMarkSize, ControlLook::LineHeight(this)) + 2;
+}
+
+ZRadioButton::ZRadioButton(ZMessage* archive) : ZControl(archive)
+{
+}
+
+ZArchivable* ZRadioButton::Instantiate(ZMessage* archive)
+{
+    return validate_instantiation(archive, "ZRadioButton") ? new ZRadioButton(archive) : nullptr;
+}
+
+status_t ZRadioButton::Archive(ZMessage* archive, bool deep) const
+{
+    status_t status = ZControl::Archive(archive, deep);
+    if (status == Z_OK)
+        archive->AddString("class", "ZRadioButton");
+    return status;
 }

@@ -10,6 +10,9 @@ class ZRadioButton : public ZControl {
 public:
     ZRadioButton(ZRect frame, const char* name, const char* label, ZMessage* message,
                  uint32 resizingMode = Z_FOLLOW_LEFT_TOP, uint32 flags = Z_WILL_DRAW | Z_NAVIGABLE);
+    explicit ZRadioButton(ZMessage* archive);
+    static ZArchivable* Instantiate(ZMessage* archive);
+    status_t Archive(ZMessage* archive, bool deep = true) const override;
 
     void SetValue(int32 value) override;
     void Draw(ZRect updateRect) override;

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "zel/app/ZMessage.h"
 #include "zel/interface/ControlLook.h"
 
 ZStringView::ZStringView(ZRect frame, const char* name, const char* text, uint32 resizingMode, uint32 flags)
@@ -48,4 +49,26 @@ void ZStringView::GetPreferredSize(float* width, float* height)
         *width = std::ceil(StringWidth(mText.c_str()));
     if (height != nullptr)
         *height = ControlLook::LineHeight(this);
+}
+
+ZStringView::ZStringView(ZMessage* archive)
+    : ZView(archive), mText(archive->GetString("_text", "")),
+      mAlignment(alignment(archive->GetInt32("_align", Z_ALIGN_LEFT)))
+{
+}
+
+ZArchivable* ZStringView::Instantiate(ZMessage* archive)
+{
+    return validate_instantiation(archive, "ZStringView") ? new ZStringView(archive) : nullptr;
+}
+
+status_t ZStringView::Archive(ZMessage* archive, bool deep) const
+{
+    status_t status = ZView::Archive(archive, deep);
+    if (status != Z_OK)
+        return status;
+    archive->AddString("class", "ZStringView");
+    archive->AddString("_text", mText.c_str());
+    archive->AddInt32("_align", int32(mAlignment));
+    return Z_OK;
 }

@@ -10,6 +10,9 @@ class ZStringView : public ZView {
 public:
     ZStringView(ZRect frame, const char* name, const char* text, uint32 resizingMode = Z_FOLLOW_LEFT_TOP,
                 uint32 flags = Z_WILL_DRAW);
+    explicit ZStringView(ZMessage* archive);
+    static ZArchivable* Instantiate(ZMessage* archive);
+    status_t Archive(ZMessage* archive, bool deep = true) const override;
 
     void SetText(const char* text);
     const char* Text() const { return mText.c_str(); }

@@ -10,6 +10,7 @@
 #include <optional>
 #include <vector>
 
+#include "zel/app/ZArchivable.h"
 #include "zel/app/ZHandler.h"
 #include "zel/interface/Font.h"
 #include "zel/interface/GraphicsDefs.h"
@@ -88,9 +89,17 @@ enum : uint32 {
     Z_FONT_ALL = 0xff,
 };
 
-class ZView : public ZHandler {
+// Registers the instantiation functions of the interface kit's archivable classes.
+bool register_interface_classes();
+
+class ZView : public ZHandler, public ZArchivable {
 public:
     ZView(ZRect frame, const char* name, uint32 resizingMode, uint32 flags);
+    // From an archive: name, frame, resizing mode, flags, colours and, when archived deep,
+    // the children.
+    explicit ZView(ZMessage* archive);
+    static ZArchivable* Instantiate(ZMessage* archive);
+    status_t Archive(ZMessage* archive, bool deep = true) const override;
     // Deletes the children; a view still in a tree leaves it first.
     ~ZView() override;
 
