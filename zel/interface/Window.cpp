@@ -845,8 +845,16 @@ void ZWindow::HandleKeyDown(ZMessage* message, ZHandler* target)
 {
     if (HandleShortcut(message))
         return;
-    const char* bytes = message->GetString("bytes", "");
+    // A key message made by the program may carry the key as "byte" alone.
+    char single[2] = {char(message->GetInt8("byte", int8(message->GetInt32("byte", 0)))), '\0'};
+    const char* bytes = message->GetString("bytes", single);
     int32 length = int32(strlen(bytes));
+    uint32 modifiers = uint32(message->GetInt32("modifiers", 0));
+    // Option-Tab always moves the focus, even out of views that take Tab as text.
+    if (bytes[0] == Z_TAB && (modifiers & Z_OPTION_KEY) != 0) {
+        NavigateFocus((modifiers & Z_SHIFT_KEY) != 0);
+        return;
+    }
     ZView* view = KeyView(target);
     if (view != nullptr)
         view->KeyDown(bytes, length);

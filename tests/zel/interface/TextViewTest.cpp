@@ -333,3 +333,30 @@ TEST_F(TextViews, TextAndSelectionAreDrawn)
 }
 
 }  // namespace
+
+namespace {
+
+// A field that takes Tab as text can still hand the focus on: it posts its window an
+// Option-Tab key message carrying the key as "byte" alone, as the password dialog does.
+TEST_F(TextViews, OptionTabPostedByTheProgramMovesTheFocusOn)
+{
+    Make();
+    ZTextView* next = new ZTextView(ZRect(10, 100, 209, 130), "next", ZRect(0, 0, 199, 30), Z_FOLLOW_NONE,
+                                    Z_WILL_DRAW | Z_NAVIGABLE);
+    Locked([&] { mWindow->AddChild(next); });
+    for (bool asInt8 : {true, false}) {
+        Locked([&] { mView->MakeFocus(); });
+        ZMessage key(Z_KEY_DOWN);
+        if (asInt8)
+            key.AddInt8("byte", Z_TAB);
+        else
+            key.AddInt32("byte", Z_TAB);
+        key.AddInt32("modifiers", Z_OPTION_KEY);
+        mWindow->PostMessage(&key);
+        mWindow.Idle();
+        EXPECT_EQ(Locked([&] { return mWindow->CurrentFocus(); }), next);
+        EXPECT_EQ(Text(), "");  // not typed
+    }
+}
+
+}  // namespace
