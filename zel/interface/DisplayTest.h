@@ -28,7 +28,8 @@ public:
                           uint32 modifiers = 0, int32 clicks = 1);
     static void MouseUp(ZWindow* window, ZPoint where, uint32 buttons = 0, uint32 modifiers = 0);
     static void MouseMoved(ZWindow* window, ZPoint where, uint32 buttons = 0, uint32 modifiers = 0);
-    // A press and release of the button at the point.
+    // A press and release of the button at the point. Click and TypeKey may close the window
+    // they go to (a menu or a dialog): the window is not touched after the first event.
     static void Click(ZWindow* window, ZPoint where, uint32 button = Z_PRIMARY_MOUSE_BUTTON, uint32 modifiers = 0);
     static void Wheel(ZWindow* window, float dx, float dy);
     // `bytes` is what the key produces: UTF-8 text or one of the special key bytes.

@@ -3,6 +3,7 @@
 // fields.
 
 #include <atomic>
+#include <chrono>
 
 #include <gtest/gtest.h>
 
@@ -65,6 +66,17 @@ protected:
         mMenu->SetTargetForItems(mWindow.Recorder());
         mOwner = new PopUpOwner(mMenu, mWindow.Recorder());
         mWindow.Show({mOwner});
+    }
+
+    // A failed test may leave a menu open, and its owner's window waiting in Go: close it.
+    void TearDown() override
+    {
+        for (int i = 0; i < 10; i++) {
+            ZWindow* menu = DisplayTest::OpenMenu(100'000);
+            if (menu == nullptr)
+                break;
+            DisplayTest::TypeKey(menu, "\x1b");
+        }
     }
 
     void Open(bool deliver = false)
@@ -151,7 +163,8 @@ TEST_F(PopUpMenus, TheKeysMoveChooseAndWalkSubmenus)
         for (const std::string& key : c.keys) {
             if (key == "<") {
                 ZWindow* previous = menu;
-                for (int tries = 0; tries < 1000 && menu == previous; tries++)
+                auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+                while (menu == previous && std::chrono::steady_clock::now() < deadline)
                     menu = DisplayTest::OpenMenu();
                 ASSERT_NE(menu, previous);
                 ASSERT_NE(menu, nullptr);

@@ -6,7 +6,6 @@
 #include <chrono>
 #include <cstring>
 #include <future>
-#include <regex>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -17,11 +16,17 @@
 
 namespace {
 
+// Counts the page objects ("/Type /Page", not "/Type /Pages") of a PDF.
 int32 CountPdfPages(const std::string& path)
 {
     std::string pdf = ReadTestFile(path);
-    static const std::regex kPage("/Type\\s*/Page[^s]");
-    return int32(std::distance(std::sregex_iterator(pdf.begin(), pdf.end(), kPage), std::sregex_iterator()));
+    const std::string kPage = "/Type /Page";
+    int32 pages = 0;
+    for (size_t at = pdf.find(kPage); at != std::string::npos; at = pdf.find(kPage, at + 1)) {
+        if (at + kPage.size() < pdf.size() && pdf[at + kPage.size()] != 's')
+            pages++;
+    }
+    return pages;
 }
 
 bool Exists(const std::string& path)
