@@ -4,6 +4,7 @@
 
 #include "zel/app/ZMessage.h"
 #include "zel/interface/Menu.h"
+#include "zel/interface/WindowRoster.h"
 
 namespace {
 
@@ -92,6 +93,12 @@ bool MenuSession::IsOpen(const ZMenu* menu) const
 {
     std::lock_guard<std::mutex> hold(mLock);
     return std::any_of(mOpen.begin(), mOpen.end(), [menu](const Open_& open) { return open.menu == menu; });
+}
+
+bool MenuSession::HasWindow(const ZWindow* window) const
+{
+    std::lock_guard<std::mutex> hold(mLock);
+    return std::any_of(mOpen.begin(), mOpen.end(), [window](const Open_& open) { return open.window == window; });
 }
 
 void MenuSession::Finish(ZMenuItem* item)
@@ -183,6 +190,16 @@ bool MenuWindow::QuitRequested()
     mMenu->mHighlighted = -1;
     mMenu = nullptr;
     return true;
+}
+
+void MenuWindow::WindowActivated(bool active)
+{
+    // Opening a submenu moves the focus within the session; anywhere else ends it.
+    if (active || mSession == nullptr)
+        return;
+    ZWindow* now = WindowRoster::Get().Active();
+    if (now != nullptr && !mSession->HasWindow(now))
+        mSession->CloseFrom(0);
 }
 
 MenuWindow* MenuWindow::Newest(std::shared_ptr<WindowChannel>* channel)

@@ -31,6 +31,7 @@ public:
     // Closes the menus at the depth and deeper; closing depth 0 ends the session.
     void CloseFrom(int32 depth);
     bool IsOpen(const ZMenu* menu) const;
+    bool HasWindow(const ZWindow* window) const;
     // Ends the session with the item (null: nothing chosen).
     void Finish(ZMenuItem* item);
     // Waits until the session has ended and every window is gone; answers the chosen item.
@@ -62,6 +63,8 @@ public:
     ~MenuWindow() override;
 
     bool QuitRequested() override;
+    // Another window taking the focus (a click elsewhere) closes the session's menus.
+    void WindowActivated(bool active) override;
     ZMenu* Menu() const { return mMenu; }
 
     // The newest menu window still open, or null, with its channel, which outlives it (for

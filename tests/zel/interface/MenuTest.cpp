@@ -307,3 +307,27 @@ TEST(MenuFields, TheChosenItemIsMarkedShownAndSent)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(MenuBars, AnotherWindowTakingTheFocusClosesTheMenu)
+{
+    ZRect title = mWindow.Locked([this] { return mBar->ItemAt(0)->Frame(); });
+    DisplayTest::Click(mWindow.Get(), ZPoint(title.left + 5, title.top + 5));
+    ASSERT_NE(DisplayTest::OpenMenu(), nullptr);
+    mWindow->Activate(true);
+    mWindow.Idle();
+    bool closed = false;
+    for (int rounds = 0; rounds < 200 && !closed; rounds++) {
+        closed = DisplayTest::OpenMenu(1000) == nullptr;
+        mWindow.Idle();
+    }
+    EXPECT_TRUE(closed);
+    EXPECT_TRUE(mWindow.Sent().empty());
+    // The bar opens its menu again afterwards.
+    DisplayTest::Click(mWindow.Get(), ZPoint(title.left + 5, title.top + 5));
+    ASSERT_EQ(DisplayTest::ChooseMenuItem(0), Z_OK);
+    EXPECT_EQ(mWindow.SentUntil('onew').size(), 1u);
+}
+
+}  // namespace
