@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "zel/app/ZMessage.h"
 #include "zel/interface/ControlLook.h"
 
 ZBox::ZBox(ZRect frame, const char* name, uint32 resizingMode, uint32 flags, border_style border)
@@ -63,4 +64,26 @@ void ZBox::Draw(ZRect)
     SetHighColor(ViewColor());
     FillRect(behind);
     ControlLook::DrawLabel(this, mLabel.c_str(), ZPoint(behind.left + 2, ControlLook::CenteredBaseline(this, behind)), true);
+}
+
+ZBox::ZBox(ZMessage* archive)
+    : ZView(archive), mLabel(archive->GetString("_label", "")),
+      mBorder(border_style(archive->GetInt32("_style", Z_FANCY_BORDER)))
+{
+}
+
+ZArchivable* ZBox::Instantiate(ZMessage* archive)
+{
+    return validate_instantiation(archive, "ZBox") ? new ZBox(archive) : nullptr;
+}
+
+status_t ZBox::Archive(ZMessage* archive, bool deep) const
+{
+    status_t status = ZView::Archive(archive, deep);
+    if (status != Z_OK)
+        return status;
+    archive->AddString("class", "ZBox");
+    archive->AddString("_label", mLabel.c_str());
+    archive->AddInt32("_style", int32(mBorder));
+    return Z_OK;
 }

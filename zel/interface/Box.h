@@ -10,6 +10,9 @@ class ZBox : public ZView {
 public:
     ZBox(ZRect frame, const char* name = nullptr, uint32 resizingMode = Z_FOLLOW_LEFT_TOP,
          uint32 flags = Z_WILL_DRAW | Z_FRAME_EVENTS | Z_NAVIGABLE_JUMP, border_style border = Z_FANCY_BORDER);
+    explicit ZBox(ZMessage* archive);
+    static ZArchivable* Instantiate(ZMessage* archive);
+    status_t Archive(ZMessage* archive, bool deep = true) const override;
 
     void SetBorder(border_style border);
     border_style Border() const { return mBorder; }

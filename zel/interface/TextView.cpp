@@ -48,6 +48,40 @@ ZTextView::ZTextView(ZRect frame, const char* name, ZRect textRect, uint32 resiz
     Relayout();
 }
 
+ZTextView::ZTextView(ZMessage* archive)
+    : ZView(archive), mTextRect(archive->GetRect("_trect", Bounds())), mWordWrap(archive->GetBool("_wrap", true)),
+      mMaxBytes(std::max(0, archive->GetInt32("_max", INT32_MAX))), mEditable(!archive->GetBool("_nedit", false)),
+      mSelectable(!archive->GetBool("_nsel", false))
+{
+    int32 character;
+    for (int32 i = 0; archive->FindInt32("_dis", i, &character) == Z_OK; i++)
+        mDisallowed.push_back(uint32(character));
+    mText = archive->GetString("_text", "");
+    Relayout();
+}
+
+ZArchivable* ZTextView::Instantiate(ZMessage* archive)
+{
+    return validate_instantiation(archive, "ZTextView") ? new ZTextView(archive) : nullptr;
+}
+
+status_t ZTextView::Archive(ZMessage* archive, bool deep) const
+{
+    status_t status = ZView::Archive(archive, deep);
+    if (status != Z_OK)
+        return status;
+    archive->AddString("class", "ZTextView");
+    archive->AddString("_text", mText.c_str());
+    archive->AddRect("_trect", mTextRect);
+    archive->AddBool("_wrap", mWordWrap);
+    archive->AddInt32("_max", mMaxBytes);
+    archive->AddBool("_nedit", !mEditable);
+    archive->AddBool("_nsel", !mSelectable);
+    for (uint32 character : mDisallowed)
+        archive->AddInt32("_dis", int32(character));
+    return Z_OK;
+}
+
 ZTextView::~ZTextView() = default;
 
 // The text.

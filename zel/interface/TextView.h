@@ -33,7 +33,12 @@ class ZTextView : public ZView {
 public:
     // `textRect` is in view coordinates; its width is where lines wrap.
     ZTextView(ZRect frame, const char* name, ZRect textRect, uint32 resizingMode, uint32 flags);
+    // From an archive: the view, the text, the text rectangle, word wrap, the limits and
+    // whether it is editable and selectable.
+    explicit ZTextView(ZMessage* archive);
     ~ZTextView() override;
+    static ZArchivable* Instantiate(ZMessage* archive);
+    status_t Archive(ZMessage* archive, bool deep = true) const override;
 
     // The text.
     void SetText(const char* text);

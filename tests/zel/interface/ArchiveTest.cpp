@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "zel/app/ZMessage.h"
+#include "zel/interface/Box.h"
 #include "zel/interface/Button.h"
 #include "zel/interface/CheckBox.h"
 #include "zel/interface/Menu.h"
 #include "zel/interface/StringView.h"
+#include "zel/interface/TextView.h"
 
 namespace {
 
@@ -98,6 +100,33 @@ TEST(Archives, MenusKeepTheirItemsSubmenusMarksAndShortcuts)
     EXPECT_STREQ(submenu->FindMarked()->Label(), "Unicode");
     EXPECT_FALSE(copy->ItemAt(3)->IsEnabled());
     EXPECT_EQ(copy->FindItem('enc0'), submenu->ItemAt(0));
+}
+
+TEST(Archives, BoxesAndTextViewsKeepTheirSettings)
+{
+    ZBox box(ZRect(0, 0, 99, 99), "group");
+    box.SetLabel("Proxies");
+    box.SetBorder(Z_PLAIN_BORDER);
+    ZTextView* text = new ZTextView(ZRect(5, 20, 94, 60), "field", ZRect(1, 1, 80, 30), Z_FOLLOW_ALL, Z_WILL_DRAW);
+    text->SetText("proxy.example:8080");
+    text->SetWordWrap(false);
+    text->SetMaxBytes(64);
+    text->DisallowChar('\n');
+    text->MakeEditable(false);
+    box.AddChild(text);
+
+    std::unique_ptr<ZBox> copy(dynamic_cast<ZBox*>(RoundTrip(box)));
+    ASSERT_NE(copy, nullptr);
+    EXPECT_STREQ(copy->Label(), "Proxies");
+    EXPECT_EQ(copy->Border(), Z_PLAIN_BORDER);
+    ZTextView* textCopy = dynamic_cast<ZTextView*>(copy->ChildAt(0));
+    ASSERT_NE(textCopy, nullptr);
+    EXPECT_STREQ(textCopy->Text(), "proxy.example:8080");
+    EXPECT_EQ(textCopy->TextRect(), ZRect(1, 1, 80, 30));
+    EXPECT_FALSE(textCopy->DoesWordWrap());
+    EXPECT_EQ(textCopy->MaxBytes(), 64);
+    EXPECT_FALSE(textCopy->IsEditable());
+    EXPECT_TRUE(textCopy->IsSelectable());
 }
 
 TEST(Archives, UnknownOrMismatchedArchivesMakeNothing)
