@@ -1,6 +1,6 @@
 # kiravo_library(NAME DIR [DEPS ...]): one static library from every .cpp in DIR (not recursive).
 # A folder that has no sources yet becomes an interface library, so later layers can
-# already name it as a dependency.
+# already name it as a dependency; it links no packages until it has code that uses them.
 function(kiravo_library name)
   cmake_parse_arguments(ARG "" "" "DEPS;PKG" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
@@ -9,6 +9,9 @@ function(kiravo_library name)
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
     target_link_libraries(${name} PUBLIC ${ARG_DEPS} ${ARG_PKG} Threads::Threads)
   else()
+    if(ARG_PKG)
+      message(FATAL_ERROR "${name} has no sources yet, so it links no packages")
+    endif()
     add_library(${name} INTERFACE)
     target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR})
     target_link_libraries(${name} INTERFACE ${ARG_DEPS} ${ARG_PKG} Threads::Threads)
@@ -24,7 +27,7 @@ function(kiravo_tests name)
     return()
   endif()
   add_executable(${name} ${sources})
-  target_link_libraries(${name} PRIVATE ${ARG_DEPS} kiravo_testsupport GTest::gtest GTest::gmock)
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} kiravo_testsupport GTest::gtest)
   gtest_discover_tests(${name}
     WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}
     DISCOVERY_TIMEOUT 60

@@ -6,7 +6,7 @@
 #include "zel/app/AppDefs.h"
 #include "zel/app/ZApplication.h"
 #include "zel/app/ZMessage.h"
-#include "zel/app/ZRoster.h"
+#include "zel/storage/ZRoster.h"
 #include "zel/storage/EntryRef.h"
 #include "zel/storage/ZNode.h"
 

@@ -13,7 +13,7 @@
 #include "tests/support/TempHome.h"
 #include "zel/app/ZApplication.h"
 #include "zel/app/ZMessage.h"
-#include "zel/app/ZRoster.h"
+#include "zel/storage/ZRoster.h"
 #include "zel/kernel/OS.h"
 #include "zel/storage/ZEntry.h"
 #include "zel/storage/ZMimeType.h"

@@ -8,7 +8,7 @@
 
 #include "zel/app/ZMessage.h"
 #include "zel/app/ZMessenger.h"
-#include "zel/interface/Point.h"
+#include "zel/support/Point.h"
 
 // A synchronous sender waits here for its reply.
 struct ZReplySlot {

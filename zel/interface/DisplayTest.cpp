@@ -2,11 +2,17 @@
 
 #include <cairo.h>
 
+#include <chrono>
 #include <cstring>
+#include <thread>
 
 #include "zel/app/ZMessage.h"
+#include "zel/interface/Alert.h"
 #include "zel/interface/Bitmap.h"
+#include "zel/interface/Button.h"
 #include "zel/interface/DisplayBackEnd.h"
+#include "zel/interface/Menu.h"
+#include "zel/interface/MenuWindow.h"
 #include "zel/interface/SystemColors.h"
 #include "zel/interface/Window.h"
 #include "zel/interface/WindowChannel.h"
@@ -42,6 +48,31 @@ InputEvent KeyEvent(InputEvent::Kind kind, const char* bytes, uint32 modifiers, 
     return event;
 }
 
+// Injects the events in turn through the window's channel, read once: the first event may
+// close the window (a key or click that answers a menu or a dialog) before the last is sent.
+void InjectAll(WindowChannel& channel, std::initializer_list<InputEvent> events)
+{
+    for (const InputEvent& event : events)
+        DisplayBackEnd::Get().Inject(channel, event);
+}
+
+void InjectAll(ZWindow* window, std::initializer_list<InputEvent> events)
+{
+    if (window == nullptr)
+        return;
+    std::shared_ptr<WindowChannel> channel = window->Channel();
+    InjectAll(*channel, events);
+}
+
+// A click at the centre of the rectangle, through the channel of a window that may go away.
+void ClickCentre(WindowChannel& channel, ZRect frame)
+{
+    ZPoint centre((frame.left + frame.right) / 2, (frame.top + frame.bottom) / 2);
+    InjectAll(channel, {MouseEvent(InputEvent::Kind::MouseMoved, centre, 0, 0),
+                        MouseEvent(InputEvent::Kind::MouseDown, centre, Z_PRIMARY_MOUSE_BUTTON, 0),
+                        MouseEvent(InputEvent::Kind::MouseUp, centre, 0, 0)});
+}
+
 }  // namespace
 
 const char* DisplayTest::BackEndName()
@@ -68,9 +99,9 @@ void DisplayTest::MouseMoved(ZWindow* window, ZPoint where, uint32 buttons, uint
 
 void DisplayTest::Click(ZWindow* window, ZPoint where, uint32 button, uint32 modifiers)
 {
-    MouseMoved(window, where, 0, modifiers);
-    MouseDown(window, where, button, modifiers);
-    MouseUp(window, where, 0, modifiers);
+    InjectAll(window, {MouseEvent(InputEvent::Kind::MouseMoved, where, 0, modifiers),
+                       MouseEvent(InputEvent::Kind::MouseDown, where, button, modifiers),
+                       MouseEvent(InputEvent::Kind::MouseUp, where, 0, modifiers)});
 }
 
 void DisplayTest::Wheel(ZWindow* window, float dx, float dy)
@@ -94,8 +125,8 @@ void DisplayTest::KeyUp(ZWindow* window, const char* bytes, uint32 modifiers, in
 
 void DisplayTest::TypeKey(ZWindow* window, const char* bytes, uint32 modifiers)
 {
-    KeyDown(window, bytes, modifiers);
-    KeyUp(window, bytes, modifiers);
+    InjectAll(window, {KeyEvent(InputEvent::Kind::KeyDown, bytes, modifiers, 0),
+                       KeyEvent(InputEvent::Kind::KeyUp, bytes, modifiers, 0)});
 }
 
 status_t DisplayTest::StepPulse(ZWindow* window)
@@ -110,9 +141,13 @@ status_t DisplayTest::WaitUntilIdle(ZWindow* window, bigtime_t timeout)
 {
     if (window == nullptr)
         return Z_BAD_VALUE;
+    return WaitUntilIdle(*window->Channel(), timeout);
+}
+
+status_t DisplayTest::WaitUntilIdle(WindowChannel& channel, bigtime_t timeout)
+{
     ZMessage probe(kSynchronize);
     ZMessage reply;
-    WindowChannel& channel = *window->Channel();
     status_t status = channel.messenger.SendMessage(&probe, &reply, timeout, timeout);
     if (status != Z_OK)
         return status;
@@ -172,4 +207,83 @@ status_t DisplayTest::WritePNG(ZWindow* window, const char* path)
 {
     std::unique_ptr<ZBitmap> pixels = Capture(window);
     return pixels != nullptr ? WritePNG(*pixels, path) : Z_NO_INIT;
+}
+
+ZWindow* DisplayTest::OpenMenu(bigtime_t timeout)
+{
+    // Real time, so that a test on the virtual clock still finds its menu.
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::microseconds(timeout);
+    for (;;) {
+        std::shared_ptr<WindowChannel> channel;
+        MenuWindow* window = MenuWindow::Newest(&channel);
+        if (window != nullptr && WaitUntilIdle(*channel, timeout) == Z_OK)
+            return window;
+        if (std::chrono::steady_clock::now() >= deadline)
+            return nullptr;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
+status_t DisplayTest::ChooseMenuItem(int32 index, bigtime_t timeout)
+{
+    ZWindow* window = OpenMenu(timeout);
+    if (window == nullptr)
+        return Z_TIMED_OUT;
+    // The menu may close at any time, so it is locked by address and reached through its
+    // channel afterwards.
+    if (ZLooper::LockLooper(window, timeout) != Z_OK)
+        return Z_BAD_VALUE;
+    ZRect frame;
+    ZMenu* menu = static_cast<MenuWindow*>(window)->Menu();
+    ZMenuItem* item = menu != nullptr ? menu->ItemAt(index) : nullptr;
+    if (item != nullptr)
+        frame = menu->ConvertToWindow(item->Frame());
+    std::shared_ptr<WindowChannel> channel = window->Channel();
+    window->Unlock();
+    if (item == nullptr)
+        return Z_BAD_INDEX;
+    ClickCentre(*channel, frame);
+    WaitUntilIdle(*channel, timeout);
+    return Z_OK;
+}
+
+void DisplayTest::ScriptAlertAnswers(const std::vector<int32>& answers)
+{
+    ZAlert::ScriptAnswers(answers);
+}
+
+std::vector<std::string> DisplayTest::TakeScriptedAlertTexts()
+{
+    return ZAlert::TakeScriptedTexts();
+}
+
+status_t DisplayTest::AnswerAlert(int32 index, bigtime_t timeout)
+{
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::microseconds(timeout);
+    for (;;) {
+        for (int32 i = ZWindow::CountWindows() - 1; i >= 0; i--) {
+            // Alerts delete themselves when answered: each is locked by address first.
+            ZWindow* window = ZWindow::WindowAt(i);
+            if (window == nullptr || ZLooper::LockLooper(window, timeout) != Z_OK)
+                continue;
+            ZAlert* alert = dynamic_cast<ZAlert*>(window);
+            if (alert == nullptr || alert->IsHidden()) {
+                window->Unlock();
+                continue;
+            }
+            ZButton* button = alert->ButtonAt(index);
+            ZRect frame = button != nullptr ? button->ConvertToWindow(button->Bounds()) : ZRect();
+            std::shared_ptr<WindowChannel> channel = alert->Channel();
+            alert->Unlock();
+            if (button == nullptr)
+                return Z_BAD_INDEX;
+            if (WaitUntilIdle(*channel, timeout) != Z_OK)
+                continue;
+            ClickCentre(*channel, frame);
+            return Z_OK;
+        }
+        if (std::chrono::steady_clock::now() >= deadline)
+            return Z_TIMED_OUT;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
 }

@@ -82,3 +82,17 @@ enum color_which : uint32 {
 struct rgb_color;
 // The colour of a user-interface element; black for an unknown one.
 rgb_color ui_color(color_which which);
+
+// How text lines up in its view.
+enum alignment : uint32 {
+    Z_ALIGN_LEFT = 0,
+    Z_ALIGN_RIGHT = 1,
+    Z_ALIGN_CENTER = 2,
+};
+
+// Borders of boxes and scroll views.
+enum border_style : uint32 {
+    Z_PLAIN_BORDER = 0,
+    Z_FANCY_BORDER = 1,
+    Z_NO_BORDER = 2,
+};

@@ -212,3 +212,12 @@ void ZScrollBar::MouseUp(ZPoint)
 {
     mDragging = false;
 }
+
+void FitScrollBar(ZScrollBar* bar, float content, float visible, float step)
+{
+    if (bar == nullptr)
+        return;
+    bar->SetRange(0, std::max(0.0f, content - visible));
+    bar->SetProportion(content > 0 ? std::min(1.0f, visible / content) : 1.0f);
+    bar->SetSteps(step, std::max(step, visible - step));
+}

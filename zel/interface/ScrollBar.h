@@ -58,3 +58,8 @@ private:
     bool mDragging = false;
     float mDragOffset = 0;
 };
+
+// Sets a target's bar (when it has one) for content of `content` pixels of which `visible`
+// show: the range runs to the hidden rest, the proportion is what shows, the small step is
+// `step` and the large step a view less one step.
+void FitScrollBar(ZScrollBar* bar, float content, float visible, float step);

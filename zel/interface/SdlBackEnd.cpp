@@ -170,9 +170,54 @@ struct SdlBackEnd::CaptureRequest {
     std::unique_ptr<ZBitmap> result;
 };
 
-SdlBackEnd::SdlBackEnd() = default;
+SdlBackEnd::SdlBackEnd()
+{
+    ZClipboard::SetSystemClipboard(this);
+}
 
-SdlBackEnd::~SdlBackEnd() = default;
+SdlBackEnd::~SdlBackEnd()
+{
+    ZClipboard::SetSystemClipboard(nullptr);
+}
+
+void SdlBackEnd::PutText(const std::string& text)
+{
+    std::lock_guard<std::mutex> hold(mLock);
+    mClipboardToPut = std::make_unique<std::string>(text);
+    mClipboardText = text;
+    mHaveClipboardText = true;
+}
+
+bool SdlBackEnd::GetText(std::string* text)
+{
+    std::lock_guard<std::mutex> hold(mLock);
+    if (!mHaveClipboardText)
+        return false;
+    *text = mClipboardText;
+    return true;
+}
+
+// On the main thread, with the lock held.
+void SdlBackEnd::SyncClipboard()
+{
+    if (mClipboardToPut != nullptr) {
+        SDL_SetClipboardText(mClipboardToPut->c_str());
+        mClipboardToPut.reset();
+        mClipboardChanged = false;
+        return;
+    }
+    if (!mClipboardChanged)
+        return;
+    mClipboardChanged = false;
+    if (!SDL_HasClipboardText())
+        return;
+    char* text = SDL_GetClipboardText();
+    if (text != nullptr) {
+        mClipboardText = text;
+        mHaveClipboardText = true;
+        SDL_free(text);
+    }
+}
 
 void SdlBackEnd::InstallPump()
 {
@@ -263,6 +308,7 @@ void SdlBackEnd::Pump()
         }
         ApplyCursor();
         ServeCaptures();
+        SyncClipboard();
     }
     mChanged.notify_all();
     SDL_Event event;
@@ -551,6 +597,10 @@ void SdlBackEnd::HandleEvent(const SDL_Event& event)
     std::shared_ptr<WindowChannel> channel;
     {
         std::lock_guard<std::mutex> hold(mLock);
+        if (event.type == SDL_CLIPBOARDUPDATE) {
+            mClipboardChanged = true;
+            return;
+        }
         uint32 windowId = event.type == SDL_WINDOWEVENT ? event.window.windowID
                           : event.type == SDL_MOUSEMOTION ? event.motion.windowID
                           : (event.type == SDL_MOUSEBUTTONDOWN || event.type == SDL_MOUSEBUTTONUP)

@@ -3,7 +3,9 @@
 // thread, inside the application's event pump (ZApplication::SetEventSource): there the back
 // end creates, changes and removes SDL windows to match what the windows' channels ask for,
 // copies presented pixels to the screen, and turns SDL's events into messages to the window
-// loopers. If SDL cannot start, windows still work, unseen.
+// loopers. If SDL cannot start, windows still work, unseen. The back end is also the system
+// clipboard's link to the display's: text put there is handed to SDL at the next pump, and
+// the display's text is read there whenever SDL reports a change.
 
 #include <atomic>
 #include <condition_variable>
@@ -12,13 +14,14 @@
 #include <mutex>
 
 #include "zel/app/ZApplication.h"
+#include "zel/app/ZClipboard.h"
 #include "zel/interface/DisplayBackEnd.h"
 
 union SDL_Event;
 struct SDL_Window;
 struct SDL_Cursor;
 
-class SdlBackEnd : public DisplayBackEnd, public ZApplication::EventSource {
+class SdlBackEnd : public DisplayBackEnd, public ZApplication::EventSource, public SystemClipboard {
 public:
     SdlBackEnd();
     ~SdlBackEnd() override;
@@ -35,6 +38,10 @@ public:
     // On the main thread.
     void Pump() override;
 
+    // SystemClipboard, from any thread.
+    void PutText(const std::string& text) override;
+    bool GetText(std::string* text) override;
+
 protected:
     void Presented(WindowChannel& channel) override;
 
@@ -50,6 +57,7 @@ private:
     void ShowPixels(Record& record);
     void ApplyCursor();
     void ServeCaptures();
+    void SyncClipboard();
     void HandleEvent(const SDL_Event& event);
     Record* RecordForSdlWindow(uint32 sdlWindowId);
 
@@ -66,4 +74,9 @@ private:
     std::atomic<bool> mFailed{false};
     uint64 mPumpCount = 0;
     thread_id mPumpThread = -1;
+    // The display's clipboard text as last read, and text waiting to be handed to it.
+    std::string mClipboardText;
+    bool mHaveClipboardText = false;
+    bool mClipboardChanged = true;
+    std::unique_ptr<std::string> mClipboardToPut;
 };

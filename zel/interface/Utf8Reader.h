@@ -11,6 +11,9 @@ public:
 
     Utf8Reader(const char* text, int32 length) : mNext(text), mEnd(text + (length > 0 ? length : 0)) {}
 
+    // Where the next character starts.
+    const char* Position() const { return mNext; }
+
     bool Next(char32_t& character)
     {
         if (mNext >= mEnd)

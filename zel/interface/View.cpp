@@ -38,6 +38,72 @@ ZView::ZView(ZRect frame, const char* name, uint32 resizingMode, uint32 flags)
 {
 }
 
+namespace {
+
+int32 PackColor(rgb_color c)
+{
+    return int32((uint32(c.red) << 24) | (uint32(c.green) << 16) | (uint32(c.blue) << 8) | c.alpha);
+}
+
+rgb_color UnpackColor(int32 packed)
+{
+    uint32 v = uint32(packed);
+    return make_color(uint8(v >> 24), uint8(v >> 16), uint8(v >> 8), uint8(v));
+}
+
+// The interface kit's archivable classes register themselves once, with the first view.
+const bool sClassesRegistered = register_interface_classes();
+
+}  // namespace
+
+ZView::ZView(ZMessage* archive)
+    : ZView(archive->GetRect("_frame", ZRect(0, 0, 0, 0)), archive->GetString("_name", nullptr),
+            uint32(archive->GetInt32("_resize_mode", int32(Z_FOLLOW_LEFT_TOP))),
+            uint32(archive->GetInt32("_flags", 0)))
+{
+    (void)sClassesRegistered;
+    int32 packed;
+    if (archive->FindInt32("_view_color", &packed) == Z_OK)
+        mViewColor = UnpackColor(packed);
+    if (archive->FindInt32("_high", &packed) == Z_OK)
+        mState.high = UnpackColor(packed);
+    if (archive->FindInt32("_low", &packed) == Z_OK)
+        mState.low = UnpackColor(packed);
+    ZMessage childArchive;
+    for (int32 i = 0; archive->FindMessage("_views", i, &childArchive) == Z_OK; i++) {
+        ZView* child = dynamic_cast<ZView*>(instantiate_object(&childArchive));
+        if (child != nullptr)
+            AddChild(child);
+    }
+}
+
+ZArchivable* ZView::Instantiate(ZMessage* archive)
+{
+    return validate_instantiation(archive, "ZView") ? new ZView(archive) : nullptr;
+}
+
+status_t ZView::Archive(ZMessage* archive, bool deep) const
+{
+    status_t status = ZArchivable::Archive(archive, deep);
+    if (status != Z_OK)
+        return status;
+    archive->AddString("class", "ZView");
+    if (Name() != nullptr)
+        archive->AddString("_name", Name());
+    archive->AddRect("_frame", mFrame);
+    archive->AddInt32("_resize_mode", int32(mResizingMode));
+    archive->AddInt32("_flags", int32(mFlags));
+    archive->AddInt32("_view_color", PackColor(mViewColor));
+    archive->AddInt32("_high", PackColor(mState.high));
+    archive->AddInt32("_low", PackColor(mState.low));
+    for (ZView* child : deep ? mChildren : std::vector<ZView*>()) {
+        ZMessage childArchive;
+        if (child->Archive(&childArchive, true) == Z_OK)
+            archive->AddMessage("_views", childArchive);
+    }
+    return Z_OK;
+}
+
 ZView::~ZView()
 {
     if (mParent != nullptr)
@@ -70,7 +136,13 @@ void ZView::WindowActivated(bool) {}
 void ZView::KeyDown(const char* bytes, int32 numBytes)
 {
     ZWindow* window = Window();
-    if (window == nullptr || numBytes < 1 || bytes[0] != Z_TAB)
+    if (window == nullptr || numBytes < 1)
+        return;
+    if (bytes[0] == Z_ENTER) {
+        window->PressDefaultButton();
+        return;
+    }
+    if (bytes[0] != Z_TAB)
         return;
     ZMessage* current = window->CurrentMessage();
     uint32 modifiers = current != nullptr ? uint32(current->GetInt32("modifiers", 0)) : 0;
@@ -536,6 +608,11 @@ void ZView::GetClippingRegion(ZRegion* region) const
 template <typename Operation>
 void ZView::Paint(Operation operation)
 {
+    if (mPrint != nullptr) {
+        Painter painter(mPrint->surface, mPrint->offset, mPrint->clip, mState);
+        operation(painter);
+        return;
+    }
     if (mHost == nullptr)
         return;
     ZRegion clip = ClippingRegion();
@@ -817,6 +894,30 @@ void ZView::DrawTree(const ZRegion& update)
     for (ZView* child : std::vector<ZView*>(mChildren)) {
         if (child->mHost == mHost)
             child->DrawTree(update);
+    }
+}
+
+void ZView::PrintTree(cairo_surface_t* surface, ZPoint offset, const ZRegion& clip)
+{
+    if (mHideLevel > 0 || clip.CountRects() == 0)
+        return;
+    if (mViewColor != Z_TRANSPARENT_32_BIT) {
+        DrawState fill;
+        fill.high = mViewColor;
+        Painter painter(surface, ZPoint(), clip, fill);
+        painter.FillRegion(clip, Z_SOLID_HIGH);
+    }
+    if ((mFlags & Z_WILL_DRAW) != 0) {
+        PrintTarget target{surface, offset, clip};
+        mPrint = &target;
+        Draw(clip.Frame().OffsetByCopy(-offset.x, -offset.y));
+        mPrint = nullptr;
+    }
+    for (ZView* child : mChildren) {
+        ZPoint childOffset = offset + child->mFrame.LeftTop() - child->mOrigin;
+        ZRegion childClip(child->mFrame.OffsetByCopy(offset.x, offset.y));
+        childClip.IntersectWith(clip);
+        child->PrintTree(surface, childOffset, childClip);
     }
 }
 

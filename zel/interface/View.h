@@ -10,6 +10,7 @@
 #include <optional>
 #include <vector>
 
+#include "zel/app/ZArchivable.h"
 #include "zel/app/ZHandler.h"
 #include "zel/interface/Font.h"
 #include "zel/interface/GraphicsDefs.h"
@@ -88,9 +89,17 @@ enum : uint32 {
     Z_FONT_ALL = 0xff,
 };
 
-class ZView : public ZHandler {
+// Registers the instantiation functions of the interface kit's archivable classes.
+bool register_interface_classes();
+
+class ZView : public ZHandler, public ZArchivable {
 public:
     ZView(ZRect frame, const char* name, uint32 resizingMode, uint32 flags);
+    // From an archive: name, frame, resizing mode, flags, colours and, when archived deep,
+    // the children.
+    explicit ZView(ZMessage* archive);
+    static ZArchivable* Instantiate(ZMessage* archive);
+    status_t Archive(ZMessage* archive, bool deep = true) const override;
     // Deletes the children; a view still in a tree leaves it first.
     ~ZView() override;
 
@@ -106,7 +115,8 @@ public:
     virtual void MouseUp(ZPoint where);
     // `dragMessage` is the message being dragged, if any.
     virtual void MouseMoved(ZPoint where, uint32 transit, const ZMessage* dragMessage);
-    // The default moves the focus on Tab (backwards with Shift) and ignores other keys.
+    // The default moves the focus on Tab (backwards with Shift), presses the window's
+    // default button on Enter and ignores other keys.
     virtual void KeyDown(const char* bytes, int32 numBytes);
     virtual void KeyUp(const char* bytes, int32 numBytes);
     virtual void Pulse();
@@ -263,6 +273,17 @@ private:
     friend class ZWindow;
     friend class ZScrollBar;
     friend class BitmapViewHost;
+    friend class ZPrintJob;
+
+    // Where drawing goes while the view is printed.
+    struct PrintTarget {
+        cairo_surface_t* surface;
+        ZPoint offset;  // view coordinates to page coordinates
+        ZRegion clip;   // page coordinates
+    };
+    // Draws the view and its children into the page: `offset` maps the view's coordinates to
+    // the page's, and nothing reaches the page outside `clip`.
+    void PrintTree(cairo_surface_t* surface, ZPoint offset, const ZRegion& clip);
 
     void AttachTo(ViewHost* host);
     void DetachFromHost();
@@ -312,6 +333,7 @@ private:
     mutable ZRegion mDrawing;
     mutable uint32 mDrawingGeneration = 0;
 
+    const PrintTarget* mPrint = nullptr;
     ZScrollBar* mHorizontalBar = nullptr;
     ZScrollBar* mVerticalBar = nullptr;
     uint32 mEventMask = 0;

@@ -8,8 +8,10 @@
 #include <cstring>
 
 #include "zel/app/ZMessage.h"
+#include "zel/interface/Button.h"
 #include "zel/interface/DisplayBackEnd.h"
 #include "zel/interface/DragSession.h"
+#include "zel/interface/MenuBar.h"
 #include "zel/interface/Screen.h"
 #include "zel/interface/View.h"
 #include "zel/interface/WindowChannel.h"
@@ -421,6 +423,10 @@ void ZWindow::ViewDetached(ZView* view)
     }
     if (mLastMouseView == view)
         mLastMouseView = nullptr;
+    if (mDefaultButton == view)
+        mDefaultButton = nullptr;
+    if (mKeyMenuBar == view)
+        mKeyMenuBar = nullptr;
     std::erase_if(mMaskedViews, [view](const MaskedView& masked) { return masked.view == view; });
     for (auto entry = mShortcuts.begin(); entry != mShortcuts.end();) {
         if (entry->second.target == view) {
@@ -451,6 +457,22 @@ void ZWindow::SetFocus(ZView* view, bool focus)
     }
     mFocus = view;
     SetPreferredHandler(view);
+}
+
+void ZWindow::SetDefaultButton(ZButton* button)
+{
+    ZButton* previous = mDefaultButton;
+    mDefaultButton = button;
+    if (previous != nullptr && previous != button)
+        previous->Invalidate();
+    if (button != nullptr)
+        button->Invalidate();
+}
+
+void ZWindow::PressDefaultButton()
+{
+    if (mDefaultButton != nullptr && mDefaultButton->IsEnabled() && !mDefaultButton->IsHidden())
+        mDefaultButton->Invoke();
 }
 
 void ZWindow::NavigateFocus(bool backward)
@@ -551,8 +573,11 @@ bool ZWindow::HandleShortcut(ZMessage* message)
     const char* bytes = message->GetString("bytes", "");
     uint32 key = uint32(message->GetInt32("raw_char", uint8(bytes[0])));
     auto found = mShortcuts.find({uint32(std::tolower(int(key))), modifiers & kShortcutModifiers});
-    if (found == mShortcuts.end())
-        return false;
+    if (found == mShortcuts.end()) {
+        ZMenuItem* item = mKeyMenuBar != nullptr ? mKeyMenuBar->FindShortcut(key, modifiers) : nullptr;
+        ZMenu::Choose(item);
+        return item != nullptr;
+    }
     ZHandler* target = found->second.target != nullptr ? found->second.target : this;
     if (target->Looper() == this)
         PostMessage(found->second.message, target);
@@ -820,13 +845,23 @@ void ZWindow::HandleKeyDown(ZMessage* message, ZHandler* target)
 {
     if (HandleShortcut(message))
         return;
-    const char* bytes = message->GetString("bytes", "");
+    // A key message made by the program may carry the key as "byte" alone.
+    char single[2] = {char(message->GetInt8("byte", int8(message->GetInt32("byte", 0)))), '\0'};
+    const char* bytes = message->GetString("bytes", single);
     int32 length = int32(strlen(bytes));
+    uint32 modifiers = uint32(message->GetInt32("modifiers", 0));
+    // Option-Tab always moves the focus, even out of views that take Tab as text.
+    if (bytes[0] == Z_TAB && (modifiers & Z_OPTION_KEY) != 0) {
+        NavigateFocus((modifiers & Z_SHIFT_KEY) != 0);
+        return;
+    }
     ZView* view = KeyView(target);
     if (view != nullptr)
         view->KeyDown(bytes, length);
     else if (bytes[0] == Z_TAB)
         NavigateFocus((message->GetInt32("modifiers", 0) & Z_SHIFT_KEY) != 0);
+    else if (bytes[0] == Z_ENTER)
+        PressDefaultButton();
     for (ZView* other : ViewsWithMask(Z_KEYBOARD_EVENTS, view)) {
         if (other->Window() == this)
             other->KeyDown(bytes, length);

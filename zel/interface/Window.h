@@ -24,6 +24,8 @@
 #include "zel/interface/Region.h"
 #include "zel/interface/ViewHost.h"
 
+class ZButton;
+class ZMenuBar;
 class ZMessage;
 class ZView;
 struct WindowChannel;
@@ -146,6 +148,14 @@ public:
     ZView* FindView(ZPoint point) const;
     ZView* CurrentFocus() const { return mFocus; }
 
+    // The button that Enter presses when no focused view takes the key (null: none).
+    void SetDefaultButton(ZButton* button);
+    ZButton* DefaultButton() const { return mDefaultButton; }
+    // The menu bar whose items' shortcuts the window's command keys choose (the first menu
+    // bar added to the window unless set).
+    void SetKeyMenuBar(ZMenuBar* bar) { mKeyMenuBar = bar; }
+    ZMenuBar* KeyMenuBar() const { return mKeyMenuBar; }
+
     // Pulses reach views with Z_PULSE_NEEDED; the default rate is 500,000 µs, 0 stops them.
     void SetPulseRate(bigtime_t rate);
     bigtime_t PulseRate() const { return mPulseRate; }
@@ -216,6 +226,7 @@ private:
     void AfterMessage();
     bool HandleShortcut(ZMessage* message);
     void SetFocus(ZView* view, bool focus);
+    void PressDefaultButton();
     void NavigateFocus(bool backward);
     void SetMouseEventMask(ZView* view, uint32 mask, bool untilRelease);
     void GetPointer(ZPoint* where, uint32* buttons) const;
@@ -245,6 +256,8 @@ private:
 
     ZView* mFocus = nullptr;
     ZView* mLastMouseView = nullptr;
+    ZButton* mDefaultButton = nullptr;
+    ZMenuBar* mKeyMenuBar = nullptr;
     struct MaskedView {
         ZView* view;
         uint32 mask;

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "zel/kernel/KernelPrivate.h"
-#include "zel/support/Errors.h"
+#include "zel/kernel/StatusCodes.h"
 
 using zel_kernel::WaitSlot;
 

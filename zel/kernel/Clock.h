@@ -7,7 +7,7 @@
 #include <condition_variable>
 #include <mutex>
 
-#include "zel/support/SupportDefs.h"
+#include "zel/kernel/BaseTypes.h"
 
 class ZClock {
 public:

@@ -4,8 +4,8 @@
 // Every time-out and sleep is measured against the clock of zel/kernel/Clock.h, which tests
 // may replace with a virtual clock. Thread and semaphore ids are never reused.
 
-#include "zel/support/Errors.h"
-#include "zel/support/SupportDefs.h"
+#include "zel/kernel/StatusCodes.h"
+#include "zel/kernel/BaseTypes.h"
 
 // Priorities: 5 low, 10 normal, 14 and above urgent. They are recorded, not enforced.
 enum : int32 {

@@ -1,5 +1,6 @@
 # Writes OUTPUT, a C++ source holding the files listed in INPUTS (separated by '|') as the
-# table declared in zel/storage/ResourceTable.h. Run at build time by zel/storage.
+# ResourceTable named TABLE (see zel/storage/ResourceTable.h). Run at build time by
+# zel/storage.
 
 string(REPLACE "|" ";" inputs "${INPUTS}")
 set(arrays "")
@@ -33,11 +34,13 @@ file(WRITE "${OUTPUT}.new" "// Generated from resources/data by CompileResources
 #include \"zel/storage/ResourceTable.h\"
 
 namespace {
-${arrays}}  // namespace
-
-const CompiledResource kCompiledResources[] = {
+${arrays}
+const CompiledResource kEntries[] = {
 ${rows}};
-const size_t kCompiledResourceCount = ${index};
+}  // namespace
+
+extern const ResourceTable ${TABLE};
+const ResourceTable ${TABLE} = {kEntries, ${index}};
 ")
 file(COPY_FILE "${OUTPUT}.new" "${OUTPUT}" ONLY_IF_DIFFERENT)
 file(REMOVE "${OUTPUT}.new")

@@ -1,7 +1,7 @@
 #pragma once
-// The application's resources, compiled into the binary at build time from the files in
-// resources/data/ (CompileResources.cmake): each file is one resource of type 'data' named
-// by its file name, with ids from 1 in the order of the names.
+// Tables of resources compiled into the binary at build time (CompileResources.cmake): each
+// file of a folder is one resource of type 'data' named by its file name, with ids from 1 in
+// the order of the names. The application's table comes from resources/data/.
 
 #include <cstddef>
 
@@ -15,5 +15,9 @@ struct CompiledResource {
     size_t size;
 };
 
-extern const CompiledResource kCompiledResources[];
-extern const size_t kCompiledResourceCount;
+struct ResourceTable {
+    const CompiledResource* entries;
+    size_t count;
+};
+
+extern const ResourceTable kApplicationResources;

@@ -3,10 +3,22 @@
 #include <sys/types.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
 #include "zel/storage/ResourceTable.h"
 #include "zel/storage/RunningImage.h"
+
+namespace {
+
+std::atomic<const ResourceTable*> sTable{&kApplicationResources};
+
+}  // namespace
+
+const ResourceTable* ZResources::UseTable(const ResourceTable* table)
+{
+    return sTable.exchange(table ? table : &kApplicationResources);
+}
 
 ZResources::ZResources(const ZFile* file)
 {
@@ -23,8 +35,9 @@ const CompiledResource* ZResources::Find(type_code type, const char* name) const
 {
     if (mStatus != Z_OK || !name)
         return nullptr;
-    for (size_t i = 0; i < kCompiledResourceCount; i++) {
-        const CompiledResource& resource = kCompiledResources[i];
+    const ResourceTable* table = sTable.load();
+    for (size_t i = 0; i < table->count; i++) {
+        const CompiledResource& resource = table->entries[i];
         if (resource.type == type && strcmp(resource.name, name) == 0)
             return &resource;
     }
@@ -35,8 +48,9 @@ const CompiledResource* ZResources::Find(type_code type, int32 id) const
 {
     if (mStatus != Z_OK)
         return nullptr;
-    for (size_t i = 0; i < kCompiledResourceCount; i++) {
-        const CompiledResource& resource = kCompiledResources[i];
+    const ResourceTable* table = sTable.load();
+    for (size_t i = 0; i < table->count; i++) {
+        const CompiledResource& resource = table->entries[i];
         if (resource.type == type && resource.id == id)
             return &resource;
     }

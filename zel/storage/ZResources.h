@@ -1,6 +1,7 @@
 #pragma once
 // The resources of an application file. The running program's resources are compiled into
 // it (ResourceTable.h); any other file has none, and SetTo answers Z_BAD_VALUE for it.
+// Tests read a table of their own through UseTable.
 
 #include <sys/types.h>
 
@@ -11,6 +12,7 @@
 
 class ZFile;
 struct CompiledResource;
+struct ResourceTable;
 
 class ZResources {
 public:
@@ -30,6 +32,10 @@ public:
     const void* LoadResource(type_code type, int32 id, size_t* size) const;
     // Copies up to `length` bytes from `offset`; answers the number copied or an error.
     ssize_t ReadResource(type_code type, int32 id, void* data, off_t_z offset, size_t length) const;
+
+    // The running program's resources come from `table` from now on (null: the
+    // application's own). Answers the table used before.
+    static const ResourceTable* UseTable(const ResourceTable* table);
 
 private:
     const CompiledResource* Find(type_code type, const char* name) const;

@@ -1,5 +1,5 @@
-// The demo program draws shapes and text and reacts to clicks: offscreen, and with SDL on a
-// virtual X display, where what it shows must match the offscreen pixels exactly.
+// The demo programs draw shapes, text and controls and react to input: offscreen, and with
+// SDL on a virtual X display, where what they show must match the offscreen pixels exactly.
 
 #include <cairo.h>
 #include <unistd.h>
@@ -13,11 +13,12 @@
 
 namespace {
 
-// Runs the demo's snapshot mode; the demo and `timeout` both bound the run.
-int RunDemo(const std::string& environment, const std::string& wrapper, const std::string& snapshot)
+// Runs a demo's snapshot mode; the demo and `timeout` both bound the run.
+int RunDemo(const std::string& environment, const std::string& wrapper, const std::string& snapshot,
+            const char* program = KIRAVO_INTERFACE_DEMO)
 {
-    std::string command = "env " + environment + " timeout -k 5 90 " + wrapper + " '" KIRAVO_INTERFACE_DEMO
-                          "' --snapshot '" + snapshot + "' > /dev/null 2>&1";
+    std::string command = "env " + environment + " timeout -k 5 90 " + wrapper + " '" + program + "' --snapshot '" +
+                          snapshot + "' > /dev/null 2>&1";
     int status = std::system(command.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
@@ -58,25 +59,40 @@ TEST(Demo, OffscreenItDrawsAndFollowsClicks)
     EXPECT_EQ(picture.Pixel(141, 21), 0xd8d8d8u) << "outside the ellipse's curve";
 }
 
-TEST(Demo, UnderXvfbTheSdlBackEndShowsTheSamePixels)
+// Runs the program on both back ends and counts the pixels that differ (-1: they could not
+// be compared).
+int32_t SdlDifferences(const char* program)
 {
-    if (!HasProgram("xvfb-run"))
-        GTEST_SKIP() << "xvfb-run is not installed";
     TempDir folder;
-    ASSERT_EQ(RunDemo("KIRAVO_DISPLAY=offscreen", "", folder.File("offscreen.png")), 0);
-    ASSERT_EQ(RunDemo("KIRAVO_DISPLAY=sdl", "xvfb-run -a -s '-screen 0 800x600x24'", folder.File("sdl.png")), 0);
+    EXPECT_EQ(RunDemo("KIRAVO_DISPLAY=offscreen", "", folder.File("offscreen.png"), program), 0);
+    EXPECT_EQ(RunDemo("KIRAVO_DISPLAY=sdl", "xvfb-run -a -s '-screen 0 800x600x24'", folder.File("sdl.png"), program), 0);
     Png offscreen(folder.File("offscreen.png"));
     Png display(folder.File("sdl.png"));
-    ASSERT_TRUE(offscreen.IsValid());
-    ASSERT_TRUE(display.IsValid());
-    ASSERT_EQ(display.Width(), offscreen.Width());
-    ASSERT_EQ(display.Height(), offscreen.Height());
+    if (!offscreen.IsValid() || !display.IsValid() || display.Width() != offscreen.Width() ||
+        display.Height() != offscreen.Height())
+        return -1;
     int32_t differing = 0;
     for (int y = 0; y < offscreen.Height(); y++) {
         for (int x = 0; x < offscreen.Width(); x++)
             differing += display.Pixel(x, y) != offscreen.Pixel(x, y) ? 1 : 0;
     }
-    EXPECT_EQ(differing, 0);
+    return differing;
+}
+
+TEST(Demo, UnderXvfbTheSdlBackEndShowsTheSamePixels)
+{
+    if (!HasProgram("xvfb-run"))
+        GTEST_SKIP() << "xvfb-run is not installed";
+    EXPECT_EQ(SdlDifferences(KIRAVO_INTERFACE_DEMO), 0);
+}
+
+// The controls demo exits with an error unless every control ends up holding what its
+// input should have given it, so this also checks their behaviour under SDL.
+TEST(Demo, ControlsBehaveAndLookTheSameOnBothBackEnds)
+{
+    if (!HasProgram("xvfb-run"))
+        GTEST_SKIP() << "xvfb-run is not installed";
+    EXPECT_EQ(SdlDifferences(KIRAVO_CONTROLS_DEMO), 0);
 }
 
 }  // namespace

@@ -4,16 +4,25 @@
 #include <gtest/gtest.h>
 
 #include "tests/zel/storage/StorageTestSupport.h"
+#include "zel/storage/ResourceTable.h"
 #include "zel/storage/ZAppFileInfo.h"
 #include "zel/storage/ZFile.h"
 #include "zel/storage/ZResources.h"
 
+// The test binary carries the files of tests/zel/storage/resources as a table of its own,
+// which stands in for the application's while a test runs.
+extern const ResourceTable kTestResources;
+
 namespace {
 
-// The test binary carries the files of tests/zel/storage/resources as its resources.
 class ResourcesTest : public StorageTest {
 protected:
-    void SetUp() override { ASSERT_EQ(mSelf.SetTo("/proc/self/exe", Z_READ_ONLY), Z_OK); }
+    void SetUp() override
+    {
+        mPrevious = ZResources::UseTable(&kTestResources);
+        ASSERT_EQ(mSelf.SetTo("/proc/self/exe", Z_READ_ONLY), Z_OK);
+    }
+    void TearDown() override { ZResources::UseTable(mPrevious); }
 
     static std::string Source(const char* name)
     {
@@ -21,6 +30,7 @@ protected:
     }
 
     ZFile mSelf;
+    const ResourceTable* mPrevious = nullptr;
 };
 
 TEST_F(ResourcesTest, EveryFileIsADataResourceByName)

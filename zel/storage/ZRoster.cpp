@@ -1,4 +1,4 @@
-#include "zel/app/ZRoster.h"
+#include "zel/storage/ZRoster.h"
 
 #include <dirent.h>
 #include <spawn.h>

@@ -1,4 +1,4 @@
-#include "zel/support/Errors.h"
+#include "zel/kernel/StatusCodes.h"
 
 #include <cerrno>
 

@@ -1,0 +1,104 @@
+// Alerts: answered by script on the offscreen display, and shown and answered through the
+// test interface by button, by Enter and by a shortcut, from any thread.
+
+#include <functional>
+#include <future>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "tests/zel/interface/ControlTestSupport.h"
+#include "zel/interface/Alert.h"
+#include "zel/interface/Button.h"
+#include "zel/interface/TextView.h"
+
+namespace {
+
+class Alerts : public testing::Test {
+protected:
+    void TearDown() override
+    {
+        DisplayTest::ScriptAlertAnswers({});
+        DisplayTest::TakeScriptedAlertTexts();
+    }
+
+    // Runs Go on a thread of its own, as a network thread asking the user would.
+    static std::future<int32> GoElsewhere(ZAlert* alert)
+    {
+        return std::async(std::launch::async, [alert] { return alert->Go(); });
+    }
+};
+
+TEST_F(Alerts, ScriptedAnswersAreTakenInOrderWithoutShowing)
+{
+    if (std::string(DisplayTest::BackEndName()) != "offscreen")
+        GTEST_SKIP() << "answers are scripted on the offscreen display only";
+    DisplayTest::ScriptAlertAnswers({1, 0});
+    int32 windows = ZWindow::CountWindows();
+    EXPECT_EQ((new ZAlert("", "First question", "Cancel", "Stop"))->Go(), 1);
+    EXPECT_EQ((new ZAlert("", "Second question", "OK"))->Go(), 0);
+    EXPECT_EQ(ZWindow::CountWindows(), windows);
+    EXPECT_EQ(DisplayTest::TakeScriptedAlertTexts(), (std::vector<std::string>{"First question", "Second question"}));
+
+    // With the script used up, the alert shows and waits.
+    ZAlert* alert = new ZAlert("", "Third", "A", "B");
+    std::future<int32> answer = GoElsewhere(alert);
+    ASSERT_EQ(DisplayTest::AnswerAlert(0), Z_OK);
+    EXPECT_EQ(answer.get(), 0);
+}
+
+TEST_F(Alerts, AnAsynchronousAlertSendsWhichButton)
+{
+    ControlWindow window;
+    window.Show({});
+    ZAlert* alert = new ZAlert("", "Later", "No", "Yes");
+    alert->Go(new ZInvoker(new ZMessage('answ'), window.Recorder()));
+    ASSERT_EQ(DisplayTest::AnswerAlert(1), Z_OK);
+    std::vector<ZMessage> sent = window.SentUntil('answ');
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].GetInt32("which", -1), 1);
+}
+
+TEST_F(Alerts, ButtonsEnterAndShortcutsAnswer)
+{
+    struct AnswerCase {
+        const char* name;
+        std::function<void(ZAlert*)> answer;
+        int32 expected;
+    };
+    const AnswerCase cases[] = {
+        {"the middle button", [](ZAlert*) { ASSERT_EQ(DisplayTest::AnswerAlert(1), Z_OK); }, 1},
+        {"enter presses the last button", [](ZAlert* alert) { DisplayTest::TypeKey(alert, "\n"); }, 2},
+        {"the shortcut of the first", [](ZAlert* alert) { DisplayTest::TypeKey(alert, "\x1b"); }, 0},
+    };
+    for (const AnswerCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ZAlert* alert = new ZAlert("Download", "Stop the transfer of \"file.zip\"?", "Cancel", "Pause", "Stop",
+                                   Z_WIDTH_AS_USUAL, Z_WARNING_ALERT);
+        alert->SetShortcut(0, Z_ESCAPE);
+        std::future<int32> answer = GoElsewhere(alert);
+        ASSERT_EQ(DisplayTest::AnswerAlert(99), Z_BAD_INDEX);  // shown by now
+        c.answer(alert);
+        EXPECT_EQ(answer.get(), c.expected);
+    }
+}
+
+TEST_F(Alerts, ButtonsLineUpAtTheRightInOrder)
+{
+    ZAlert* alert = new ZAlert("", "A message long enough to take more than one line in the alert's text area, "
+                                   "so that the alert grows to hold it.",
+                               "Cancel", "A much longer label", nullptr, Z_WIDTH_FROM_LABEL);
+    alert->Lock();
+    ZButton* cancel = alert->ButtonAt(0);
+    ZButton* other = alert->ButtonAt(1);
+    EXPECT_EQ(alert->CountButtons(), 2);
+    EXPECT_LT(cancel->Frame().right, other->Frame().left);
+    EXPECT_EQ(other->Frame().right, alert->Bounds().right - 10);
+    EXPECT_GT(other->Frame().Width(), cancel->Frame().Width());
+    EXPECT_GT(alert->TextView()->CountLines(), 1);
+    EXPECT_GT(cancel->Frame().top, alert->TextView()->Frame().bottom);
+    EXPECT_EQ(alert->Bounds().bottom, cancel->Frame().bottom + 10);
+    alert->Quit();
+}
+
+}  // namespace
