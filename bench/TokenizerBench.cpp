@@ -8,7 +8,6 @@
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
-#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -19,6 +18,7 @@
 #define KIRAVO_HAVE_GUMBO 1
 #endif
 
+#include "bench/RatioReporter.h"
 #include "html/BuilderInterface.h"
 #include "html/DocumentEncoding.h"
 #include "html/Tokenizer.h"
@@ -130,35 +130,6 @@ void BM_Gumbo(benchmark::State& state)
 BENCHMARK(BM_Gumbo)->Unit(benchmark::kMillisecond);
 #endif
 
-// Prints each tokenizer's throughput as a multiple of gumbo's after the usual report.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            auto rate = run.counters.find("bytes_per_second");
-            if (rate != run.counters.end() && run.run_type == Run::RT_Iteration)
-                mRates[run.run_name.function_name] = rate->second.value;
-        }
-    }
-
-    void Finalize() override
-    {
-        ConsoleReporter::Finalize();
-        auto gumbo = mRates.find("BM_Gumbo");
-        if (gumbo == mRates.end() || gumbo->second <= 0)
-            return;
-        for (const auto& [name, rate] : mRates) {
-            if (name != gumbo->first)
-                GetOutputStream() << name << " / BM_Gumbo throughput: " << rate / gumbo->second << "\n";
-        }
-    }
-
-private:
-    std::map<std::string, double> mRates;
-};
-
 }  // namespace
 
 int main(int argc, char** argv)
@@ -166,7 +137,9 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
-    RatioReporter reporter;
+    RatioReporter reporter("bytes_per_second",
+        {{"BM_TokenizerUTF8 / BM_Gumbo throughput", "BM_TokenizerUTF8", "BM_Gumbo"},
+            {"BM_TokenizerWindowsLatin1 / BM_Gumbo throughput", "BM_TokenizerWindowsLatin1", "BM_Gumbo"}});
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     return 0;

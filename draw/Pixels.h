@@ -63,6 +63,14 @@ public:
 
 protected:
     void Invalidate(const ZRect& rect) { mUpdate.Invalidate(rect); }
+    // For a buffer whose rows live in storage of its own (a platform bitmap): the rows the
+    // accessors above report. The buffer frees what it holds here when destroyed, so the
+    // owner of the storage sets null before.
+    void SetStorage(uint8* data, int32 rowBytes, int32 width, int32 height, int16 depth);
+    // The transparency index without a mask.
+    void SetTransparencyOnly(int16 index);
+    bool HasTransparency() const { return mHasTransparency; }
+    int16 TransparencyIndex() const { return mTransparencyIndex; }
 
 private:
     bool AllocateMask(int32 width, int32 height);
