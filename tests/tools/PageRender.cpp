@@ -79,7 +79,7 @@ void LayOutWhileParsing(Document* document, float width)
 }  // namespace
 
 std::unique_ptr<RenderedPage> RenderedPage::FromFile(const std::string& path, int32 width, int32 height,
-    std::string* error)
+    std::string* error, PageScrolling scrolling)
 {
     InstallServices();
     UResourceImp* html = OpenFile(path, error);
@@ -97,7 +97,11 @@ std::unique_ptr<RenderedPage> RenderedPage::FromFile(const std::string& path, in
     page->mWidth = width;
     page->mDocument = document;
     page->mWindow = new ZWindow(ZRect(0, 0, float(width - 1), float(height - 1)), "render-png", Z_TITLED_WINDOW, 0);
-    page->mView = new PageView(page->mWindow->Bounds(), "page", PageScrolling::Never);
+    // Scroll bars stand just outside the view's frame, over a one-pixel border.
+    ZRect frame = page->mWindow->Bounds();
+    if (scrolling != PageScrolling::Never)
+        frame.InsetBy(1, 1);
+    page->mView = new PageView(frame, "page", scrolling);
     page->mWindow->Lock();
     page->mWindow->AddChild(page->mView);
     page->mView->SetDocument(document);
@@ -112,7 +116,7 @@ std::unique_ptr<RenderedPage> RenderedPage::FromFile(const std::string& path, in
 }
 
 std::unique_ptr<RenderedPage> RenderedPage::FromHTML(const std::string& html, int32 width, int32 height,
-    std::string* error)
+    std::string* error, PageScrolling scrolling)
 {
     char folder[] = "/tmp/kiravo-page-XXXXXX";
     if (!mkdtemp(folder)) {
@@ -121,7 +125,7 @@ std::unique_ptr<RenderedPage> RenderedPage::FromHTML(const std::string& html, in
     }
     std::string path = std::string(folder) + "/page.html";
     std::ofstream(path, std::ios::binary) << html;
-    auto page = FromFile(path, width, height, error);
+    auto page = FromFile(path, width, height, error, scrolling);
     std::error_code ignored;
     std::filesystem::remove_all(folder, ignored);
     return page;

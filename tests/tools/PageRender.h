@@ -6,11 +6,11 @@
 #include <memory>
 #include <string>
 
+#include "platform/PageView.h"
 #include "zel/support/Errors.h"
 #include "zel/support/SupportDefs.h"
 
 class Document;
-class PageView;
 class ZWindow;
 
 class RenderedPage {
@@ -20,9 +20,9 @@ public:
     // The page of the file (or of HTML text, written to a temporary file), laid out at
     // `width` pixels in a window `height` pixels tall; null with a reason on failure.
     static std::unique_ptr<RenderedPage> FromFile(const std::string& path, int32 width, int32 height,
-        std::string* error);
+        std::string* error, PageScrolling scrolling = PageScrolling::Never);
     static std::unique_ptr<RenderedPage> FromHTML(const std::string& html, int32 width, int32 height,
-        std::string* error);
+        std::string* error, PageScrolling scrolling = PageScrolling::Never);
     ~RenderedPage();
 
     ZWindow* Window() const { return mWindow; }
