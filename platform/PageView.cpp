@@ -13,6 +13,8 @@
 
 namespace {
 
+constexpr float kWholePage = 1 << 24;
+
 // Holds the view's window locked for a scope (nested locks are fine).
 class WindowHold {
 public:
@@ -53,6 +55,10 @@ void PageView::SetDocument(Document* document)
         mDocument->Dereference();
     }
     mDocument = document;
+    // Drawing offscreen, the document paints all of its background itself.
+    if (OffscreenBitmaps::Enabled())
+        SetViewColor(Z_TRANSPARENT_32_BIT);
+    SetLowColor(255, 255, 255);
     if (ZelDrawPort* port = Port()) {
         port->SetView(this);
         port->SetEncoding(mEncoding);
@@ -96,8 +102,17 @@ void PageView::Draw(ZRect update)
             SetLowColor(Z_TRANSPARENT_32_BIT);
         return;
     }
+    SyncOffscreenFlag();
     if (!offscreen || !DrawOffscreen(update, rect))
         DrawDirect(rect);
+}
+
+// The port's offscreen flag says whether offscreen drawing is on, for the document's layout
+// and drawing alike.
+void PageView::SyncOffscreenFlag()
+{
+    if (ZelDrawPort* port = Port())
+        port->SetOffscreen(OffscreenBitmaps::Enabled());
 }
 
 void PageView::DrawDirect(const ZRect& rect)
@@ -124,14 +139,12 @@ bool PageView::DrawOffscreen(const ZRect& update, const ZRect& rect)
     child->SetLowColor(LowColor());
     child->SetHighColor(HighColor());
     port->SetView(child);
-    port->SetOffscreen(true);
     child->ScrollTo(update.LeftTop());
     mDocument->Draw(rect, true);
     mDocument->Unlock();
     child->Sync();
     DrawBitmap(bitmap, ZRect(0, 0, update.Width(), update.Height()), update);
     port->SetView(this);
-    port->SetOffscreen(false);
     bitmap->Unlock();
     OffscreenBitmaps::Finished(bitmap);
     return true;
@@ -380,8 +393,10 @@ void PageView::DoWork()
 {
     if (!mDocument || !mDocument->Lock())
         return;
-    ZRect band = Bounds();
-    band.bottom = band.top + std::max(band.Height(), mDocument->GetHeight());
+    SyncOffscreenFlag();
+    // Alone, the view lays out everything that has arrived, not just what it shows.
+    ZRect band = Bounds().OffsetToCopy(0, 0);
+    band.bottom = kWholePage;
     mDocument->Idle(&band);
     mDocument->Unlock();
 }

@@ -105,6 +105,7 @@ protected:
 
 private:
     ZelDrawPort* Port() const;
+    void SyncOffscreenFlag();
     bool DrawOffscreen(const ZRect& update, const ZRect& rect);
     void DrawDirect(const ZRect& rect);
     void UpdateVerticalBar(float docHeight, ZRect frame);

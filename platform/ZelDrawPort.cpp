@@ -44,6 +44,9 @@ void ZelDrawPort::SetView(ZView* view)
     mView = view;
     if (!mFirstView)
         mFirstView = view;
+    // The document and its root glyph read the flag as "offscreen drawing is on", in every
+    // pass, also one too small for a bitmap.
+    SetOffscreen(OffscreenBitmaps::Enabled());
     if (mView)
         mView->SetDrawingMode(Z_OP_OVER);
 }
@@ -211,9 +214,8 @@ void ZelDrawPort::SetColors(int32 text, int32 background, int32 link, int32 visi
         rgb_color current = mView->ViewColor();
         current.alpha = 255;
         if (current != wanted) {
-            // Also while drawing offscreen: an update too small for a bitmap is drawn
-            // directly over the view colour, which must then be the page's.
-            mView->SetViewColor(wanted);
+            if (!OffscreenBitmaps::Enabled())
+                mView->SetViewColor(wanted);
             if (mFirstView)
                 mFirstView->Invalidate();
         }

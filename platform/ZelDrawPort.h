@@ -64,7 +64,8 @@ public:
     void AdvanceBlinkPhase() override { AdvanceBlinkState(); }
     Pixels* NewPixels() override;
 
-    // Draws into the view from now on; the first view given is kept for GetView.
+    // Draws into the view from now on; the first view given is kept for GetView. The port's
+    // offscreen flag follows whether offscreen drawing is on.
     void SetView(ZView* view);
     ZView* GetView() const { return mFirstView; }
     ZView* DrawingView() const { return mView; }

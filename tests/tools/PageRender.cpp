@@ -85,17 +85,8 @@ std::unique_ptr<RenderedPage> RenderedPage::FromFile(const std::string& path, in
     UResourceImp* html = OpenFile(path, error);
     if (!html)
         return nullptr;
-    auto* port = new ZelDrawPort;
-    Document* document = Document::CreateFromResource(nullptr, html, port, false, kEncodingDefault, false,
-        nullptr, nullptr, nullptr, 0, nullptr, nullptr);
-    html->RefCount(-1);
-    if (!document) {
-        *error = "cannot parse " + path;
-        return nullptr;
-    }
     std::unique_ptr<RenderedPage> page(new RenderedPage);
     page->mWidth = width;
-    page->mDocument = document;
     page->mWindow = new ZWindow(ZRect(0, 0, float(width - 1), float(height - 1)), "render-png", Z_TITLED_WINDOW, 0);
     // Scroll bars stand just outside the view's frame, over a one-pixel border.
     ZRect frame = page->mWindow->Bounds();
@@ -104,6 +95,19 @@ std::unique_ptr<RenderedPage> RenderedPage::FromFile(const std::string& path, in
     page->mView = new PageView(frame, "page", scrolling);
     page->mWindow->Lock();
     page->mWindow->AddChild(page->mView);
+    page->mWindow->Unlock();
+    // The port reaches the window before the parser starts: the end of parsing needs it.
+    auto* port = new ZelDrawPort;
+    port->SetView(page->mView);
+    Document* document = Document::CreateFromResource(nullptr, html, port, false, kEncodingDefault, false,
+        nullptr, nullptr, nullptr, 0, nullptr, nullptr);
+    html->RefCount(-1);
+    if (!document) {
+        *error = "cannot parse " + path;
+        return nullptr;
+    }
+    page->mDocument = document;
+    page->mWindow->Lock();
     page->mView->SetDocument(document);
     if (document->Lock()) {
         document->Layout(float(width));
@@ -135,7 +139,7 @@ RenderedPage::~RenderedPage()
 {
     if (mWindow && mWindow->Lock()) {
         mView->SetDocument(nullptr);
-        mWindow->Quit();
+        mWindow->Quit();  // a window never shown is deleted at once
     }
     if (mDocument)
         mDocument->Dereference();

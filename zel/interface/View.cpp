@@ -291,8 +291,11 @@ void ZView::ChangeFrame(const ZRect& frame)
     if (mHost != nullptr)
         mHost->TreeChanged();
     if (resized) {
-        for (ZView* child : std::vector<ZView*>(mChildren))
-            child->ParentResized(dw, dh);
+        // A child's hook may remove or delete its siblings: each is checked before its turn.
+        for (ZView* child : std::vector<ZView*>(mChildren)) {
+            if (std::find(mChildren.begin(), mChildren.end(), child) != mChildren.end())
+                child->ParentResized(dw, dh);
+        }
     }
     if (mHost != nullptr) {
         area.Include(VisibleRegion());
