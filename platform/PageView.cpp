@@ -7,6 +7,7 @@
 #include "platform/CachedFont.h"
 #include "platform/OffscreenBitmaps.h"
 #include "platform/ZelDrawPort.h"
+#include "zel/app/ZMessage.h"
 #include "zel/interface/Bitmap.h"
 #include "zel/interface/ScrollBar.h"
 #include "zel/interface/Window.h"
@@ -81,6 +82,16 @@ void PageView::AttachedToWindow()
 {
     if (mScrolling == PageScrolling::VerticalAlways)
         CreateScrollBar(Z_VERTICAL);
+}
+
+void PageView::MessageReceived(ZMessage* message)
+{
+    if (message->what != kRelayoutView) {
+        ZView::MessageReceived(message);
+        return;
+    }
+    ForgetLayout();
+    RelayoutView(false);
 }
 
 void PageView::Draw(ZRect update)

@@ -43,6 +43,8 @@ public:
     // How close to the right and bottom edges a point may come before MakeVisible scrolls.
     static constexpr float kVisibleRightMargin = 20;
     static constexpr float kVisibleBottomMargin = 30;
+    // Asks for a relayout whether or not the frame changed (the preferences changed).
+    static constexpr uint32 kRelayoutView = 'RlVw';
 
     PageView(ZRect frame, const char* name, PageScrolling scrolling, uint32 resizingMode = Z_FOLLOW_ALL);
     ~PageView() override;
@@ -63,6 +65,7 @@ public:
     void SetPrinting(bool printing) { mPrinting = printing; }
 
     void AttachedToWindow() override;
+    void MessageReceived(ZMessage* message) override;
     void Draw(ZRect update) override;
     // Asks for a redraw of a rectangle of the document.
     void UpdateDocRect(const ZRect& rect);

@@ -10,6 +10,8 @@
 #include "platform/OffscreenBitmaps.h"
 #include "platform/PageView.h"
 #include "tests/tools/PageRender.h"
+#include "zel/app/ZMessage.h"
+#include "zel/app/ZMessenger.h"
 #include "zel/interface/Bitmap.h"
 #include "zel/interface/DisplayTest.h"
 #include "zel/interface/ScrollBar.h"
@@ -327,6 +329,22 @@ TEST_F(PageScroll, APageThatShrinksBelowTheViewScrollsBackToTheTop)
     EXPECT_EQ(view->Bar(Z_VERTICAL), nullptr);
     EXPECT_EQ(view->Bounds().top, 0);
     window->Unlock();
+}
+
+TEST_F(PageScroll, ARelayoutMessageLaysTheDocumentOutAgainThoughTheFrameIsTheSame)
+{
+    auto page = Open(Words(60), PageScrolling::AsNeeded);
+    ASSERT_TRUE(page);
+    ZWindow* window = page->Window();
+    window->Lock();
+    // Laid out narrower than the view by hand: only a relayout of its own brings it back.
+    page->View()->RealRelayoutView(60, false);
+    float narrow = Height(*page);
+    window->Unlock();
+    ZMessage relayout(PageView::kRelayoutView);
+    ASSERT_EQ(ZMessenger(page->View(), window).SendMessage(&relayout), Z_OK);
+    ASSERT_EQ(DisplayTest::WaitUntilIdle(window), Z_OK);
+    EXPECT_LT(Height(*page), narrow);
 }
 
 }  // namespace

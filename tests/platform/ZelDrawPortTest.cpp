@@ -4,12 +4,14 @@
 
 #include <cmath>
 #include <cstring>
+#include <tuple>
 #include <vector>
 
 #include "document/DocumentServices.h"
 #include "platform/FaceFontList.h"
 #include "platform/ZelPixels.h"
 #include "tests/platform/PlatformTestSupport.h"
+#include "zel/interface/Window.h"
 
 namespace {
 
@@ -347,6 +349,46 @@ TEST_F(UnderlinePreference, LinksAreUnderlinedWhenThePreferenceSaysSoAndMarkedTe
             EXPECT_LT(lined, span / 2) << "link " << c.link << " underline " << c.underline << " pref " << c.preference;
         EXPECT_EQ(canvas->mView->HighColor(), kBlack) << "the colour goes back to black";
     }
+}
+
+// Without offscreen drawing an opaque page background is the view's own bitmap, repeated
+// from the page's origin and scrolling with it.
+TEST(ZelDrawPortPixels, TheViewBitmapIsTiledFromThePageOrigin)
+{
+    ZelPixels tile(Dither::No);
+    ASSERT_TRUE(tile.Create(2, 1, 32));
+    uint8* row = tile.GetLineAddr(0);
+    const uint8 pixels[8] = {0, 255, 0, 0, 0, 0, 0, 255};  // red, blue
+    memcpy(row, pixels, sizeof(pixels));
+    tile.EndLine(0);
+
+    auto* window = new ZWindow(ZRect(0, 0, 9, 3), "tile", Z_TITLED_WINDOW, 0);
+    auto* view = new ZView(window->Bounds(), "page", Z_FOLLOW_ALL, Z_WILL_DRAW);
+    ZelDrawPort port;
+    window->Lock();
+    window->AddChild(view);
+    port.SetView(view);
+    port.SetViewBitmap(&tile);
+    window->Unlock();
+    window->Show();
+    ASSERT_EQ(DisplayTest::WaitUntilIdle(window), Z_OK);
+    rgb_color color;
+    for (auto [x, y, expected] : {std::tuple{0, 0, kRed}, {1, 0, kBlue}, {8, 3, kRed}, {9, 2, kBlue}}) {
+        ASSERT_TRUE(DisplayTest::ReadPixel(window, x, y, &color));
+        color.alpha = 255;
+        EXPECT_EQ(color, expected) << x << "," << y;
+    }
+    window->Lock();
+    view->ScrollTo(1, 0);
+    view->Invalidate();
+    window->Unlock();
+    ASSERT_EQ(DisplayTest::WaitUntilIdle(window), Z_OK);
+    ASSERT_TRUE(DisplayTest::ReadPixel(window, 0, 0, &color));
+    color.alpha = 255;
+    EXPECT_EQ(color, kBlue) << "the tiles move with the page";
+    window->Lock();
+    port.SetViewBitmap(nullptr);
+    window->Quit();
 }
 
 }  // namespace
