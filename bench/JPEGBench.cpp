@@ -13,7 +13,7 @@
 #include <benchmark/benchmark.h>
 #include <jpeglib.h>
 
-#include "bench/RatioReporter.h"
+#include "bench/RateReporter.h"
 #include "draw/Pixels.h"
 #include "images/JPEGDecoder.h"
 
@@ -95,7 +95,7 @@ void Kiravo(benchmark::State& state, bool progressive)
             state.SkipWithError("decoding failed");
         DisposeJPEGDecoder(decoder);
     }
-    state.SetItemsProcessed(int64_t(state.iterations()) * kWidth * kHeight);
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(file.size()));
 }
 
 void LibjpegTurbo(benchmark::State& state, bool progressive)
@@ -120,7 +120,7 @@ void LibjpegTurbo(benchmark::State& state, bool progressive)
         jpeg_finish_decompress(&d);
         jpeg_destroy_decompress(&d);
     }
-    state.SetItemsProcessed(int64_t(state.iterations()) * kWidth * kHeight);
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(file.size()));
 }
 
 void BM_KiravoBaseline(benchmark::State& state) { Kiravo(state, false); }
@@ -132,17 +132,25 @@ BENCHMARK(BM_LibjpegTurboBaseline)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_KiravoProgressive)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LibjpegTurboProgressive)->Unit(benchmark::kMillisecond);
 
+// Prints our speed on each file as a multiple of libjpeg-turbo's after the usual report.
+class RatioReporter : public RateReporter {
+public:
+    void Finalize() override
+    {
+        ConsoleReporter::Finalize();
+        for (const char* kind : {"Baseline", "Progressive"}) {
+            double ours = Rate(std::string("BM_Kiravo") + kind);
+            double theirs = Rate(std::string("BM_LibjpegTurbo") + kind);
+            if (ours > 0 && theirs > 0)
+                GetOutputStream() << kind << ": Kiravo / libjpeg-turbo speed: " << ours / theirs << "\n";
+        }
+    }
+};
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    RatioReporter reporter("items_per_second",
-        {{"Baseline: Kiravo / libjpeg-turbo speed", "BM_KiravoBaseline", "BM_LibjpegTurboBaseline"},
-            {"Progressive: Kiravo / libjpeg-turbo speed", "BM_KiravoProgressive", "BM_LibjpegTurboProgressive"}});
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return 0;
+    RatioReporter reporter;
+    return RunBenchmarks(argc, argv, reporter);
 }

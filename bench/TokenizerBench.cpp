@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -18,7 +19,7 @@
 #define KIRAVO_HAVE_GUMBO 1
 #endif
 
-#include "bench/RatioReporter.h"
+#include "bench/RateReporter.h"
 #include "html/BuilderInterface.h"
 #include "html/DocumentEncoding.h"
 #include "html/Tokenizer.h"
@@ -130,17 +131,26 @@ void BM_Gumbo(benchmark::State& state)
 BENCHMARK(BM_Gumbo)->Unit(benchmark::kMillisecond);
 #endif
 
+// Prints each tokenizer's throughput as a multiple of gumbo's after the usual report.
+class RatioReporter : public RateReporter {
+public:
+    void Finalize() override
+    {
+        ConsoleReporter::Finalize();
+        double gumbo = Rate("BM_Gumbo");
+        if (gumbo <= 0)
+            return;
+        for (const auto& [name, rate] : Rates()) {
+            if (name != "BM_Gumbo")
+                GetOutputStream() << name << " / BM_Gumbo throughput: " << rate / gumbo << "\n";
+        }
+    }
+};
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    RatioReporter reporter("bytes_per_second",
-        {{"BM_TokenizerUTF8 / BM_Gumbo throughput", "BM_TokenizerUTF8", "BM_Gumbo"},
-            {"BM_TokenizerWindowsLatin1 / BM_Gumbo throughput", "BM_TokenizerWindowsLatin1", "BM_Gumbo"}});
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return 0;
+    RatioReporter reporter;
+    return RunBenchmarks(argc, argv, reporter);
 }

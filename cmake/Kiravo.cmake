@@ -54,14 +54,20 @@ function(kiravo_programs suffix prefix)
   endforeach()
 endfunction()
 
-# kiravo_testdata_images(TARGET): tells the test program where the public conformance images
-# are (KIRAVO_TESTDATA_IMAGES), the shared folder beside the checkout or the worktrees.
-function(kiravo_testdata_images target)
-  foreach(candidate ${PROJECT_SOURCE_DIR}/../shared/testdata/images ${PROJECT_SOURCE_DIR}/../../shared/testdata/images)
-    if(IS_DIRECTORY ${candidate})
-      get_filename_component(images ${candidate} ABSOLUTE)
-      target_compile_definitions(${target} PRIVATE KIRAVO_TESTDATA_IMAGES="${images}")
-      return()
-    endif()
-  endforeach()
+# kiravo_testdata(TARGET): tells the test program where the public conformance data are
+# (KIRAVO_TESTDATA): the cache variable of that name, else the shared folder beside the
+# repository (../shared/testdata), or one level further up for a worktree.
+set(KIRAVO_TESTDATA "" CACHE PATH "Folder of the shared conformance data")
+function(kiravo_testdata target)
+  set(folder ${KIRAVO_TESTDATA})
+  if(NOT folder)
+    foreach(candidate ${PROJECT_SOURCE_DIR}/../shared/testdata ${PROJECT_SOURCE_DIR}/../../shared/testdata)
+      if(NOT folder AND IS_DIRECTORY ${candidate})
+        get_filename_component(folder ${candidate} ABSOLUTE)
+      endif()
+    endforeach()
+  endif()
+  if(TARGET ${target})
+    target_compile_definitions(${target} PRIVATE KIRAVO_TESTDATA="${folder}")
+  endif()
 endfunction()

@@ -58,6 +58,10 @@ Document::~Document()
     delete mRootGlyph;
     delete mSelection;
     delete mBGImage;
+    while (CLinkable* map = mImageMaps.First()) {
+        mImageMaps.Remove(map);
+        delete map;
+    }
     DocumentServices services = GetDocumentServices();
     if (mConnectionManager && services.referenceManager)
         services.referenceManager(mConnectionManager, -1);
@@ -399,6 +403,15 @@ void Document::AddScript(const char* text, int32 code)
         mOnLoad = text;
     else if (code == kAttrOnUnload)
         mOnUnload = text;
+}
+
+bool Document::ExecuteHandler(const char* text)
+{
+    DocumentServices services = GetDocumentServices();
+    if (!mScriptsEnabled || !services.executeScript || !text || !*text)
+        return false;
+    services.executeScript(this, text);
+    return true;
 }
 
 void Document::ExecuteScript(const char* text)

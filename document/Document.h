@@ -14,6 +14,7 @@
 #include "foundation/Counted.h"
 #include "foundation/LinkedList.h"
 #include "foundation/URLParser.h"
+#include "layout/AnchorDocument.h"
 #include "layout/LayoutDocument.h"
 #include "zel/app/ZMessenger.h"
 #include "zel/interface/Rect.h"
@@ -25,6 +26,7 @@
 class BrowserWindow;
 class ConnectionManager;
 class DocumentGlyph;
+class ImageMap;
 class DrawPort;
 class Glyph;
 class PageImage;
@@ -55,7 +57,7 @@ enum DocumentMouseState : int32 {
 
 enum class ImageDisplay { Hidden, Shown };
 
-class Document : public Counted, public LayoutDocument {
+class Document : public Counted, public LayoutDocument, public AnchorDocument {
 public:
     static constexpr int32 kMaxTitleBytes = 127;
     static constexpr float kDefaultMargin = 8;
@@ -79,8 +81,8 @@ public:
     // The lock of the port's window; false without a port or window.
     bool LockWindow();
     void UnlockWindow();
-    bool LockDocAndWindow();
-    void UnlockDocAndWindow();
+    bool LockDocAndWindow() override;
+    void UnlockDocAndWindow() override;
 
     // At most kMaxTitleBytes bytes, cut at a character boundary.
     void SetTitle(const char* title);
@@ -107,6 +109,12 @@ public:
     void AddText(TextGlyph* glyph, const Style& style, const char* text, int32 length);
     void AddImage(Glyph* image);
     void AddAnchor(Glyph* anchor);
+    // A new client-side image map, kept by the document; the builder adds its areas.
+    ImageMap* AddImageMap(const char* name);
+    ImageMap* GetImageMaps() override;
+    // A link's handler runs as script text; the script binding compiles handlers later.
+    void InitJavaScript() override {}
+    bool ExecuteHandler(const char* text) override;
     void SetIsIndex(bool isIndex) { mIsIndex = isIndex; }
     bool IsIndex() const { return mIsIndex; }
     // The end of parsing: the root page closes and the BODY's onLoad script runs.
@@ -228,6 +236,7 @@ private:
 
     ZList mImages;
     ZList mAnchors;
+    CLinkedList mImageMaps;
     CBucket mTextPool;
     Glyph* mClickedAnchor = nullptr;
     PageSelection* mSelection = nullptr;

@@ -66,7 +66,9 @@ bool DocumentBuilder::DispatchStart(int16 code, Tag* attributes)
     switch (code) {
     case kTagA: case kTagFn: OpenLink(attributes); break;
     case kTagApplet: case kTagMarquee: break;
-    case kTagArea: case kTagMap: case kTagForm: case kTagInput: case kTagSelect: case kTagOption:
+    case kTagMap: OpenImageMap(attributes); break;
+    case kTagArea: AddArea(attributes); break;
+    case kTagForm: case kTagInput: case kTagSelect: case kTagOption:
     case kTagOptGroup: case kTagTextArea: case kTagFrameset: case kTagFrame:
         AddStructureTag(code, attributes);
         break;
@@ -111,7 +113,8 @@ bool DocumentBuilder::DispatchEnd(int16 code)
     switch (code) {
     case kTagA: case kTagFn: CloseLink(); break;
     case kTagArea: case kTagInput: case kTagOption: break;
-    case kTagMap: case kTagForm: case kTagSelect: case kTagOptGroup: case kTagTextArea: case kTagFrameset:
+    case kTagMap: CloseImageMap(); break;
+    case kTagForm: case kTagSelect: case kTagOptGroup: case kTagTextArea: case kTagFrameset:
     case kTagFrame:
         AddStructureTag(int16(-code), nullptr);
         break;
@@ -246,6 +249,7 @@ void DocumentBuilder::Finalize()
     CloseCenter();
     mInStyle = false;
     CloseLink();
+    CloseImageMap();
     if (mDocument->LockDocAndWindow()) {
         mDocument->Finalize();
         mDocument->UnlockDocAndWindow();

@@ -20,6 +20,7 @@
 class CellGlyph;
 class ContentFilter;
 class Document;
+class ImageMap;
 class TableGlyph;
 enum class CellKind;
 
@@ -63,8 +64,13 @@ private:
     bool DispatchStart(int16 code, Tag* attributes);
     bool DispatchEnd(int16 code);
     bool IsStyleTag(int16 code, Tag* attributes);
-    // Forms, frames and image maps: they add nothing until their glyphs exist.
+    // Forms and frames: they add nothing until their glyphs exist.
     void AddStructureTag(int16 code, Tag* attributes);
+
+    // Client-side image maps: MAP opens one, its AREAs are added to it.
+    void OpenImageMap(Tag* attributes);
+    void AddArea(Tag* attributes);
+    void CloseImageMap();
 
     // Tables. A table joins its container only when it closes; until then whatever arrives
     // outside its cells goes to the container around it.
@@ -161,6 +167,7 @@ private:
     Document* mDocument = nullptr;
     Glyph* mContainer = nullptr;
     Glyph* mOpenAnchor = nullptr;
+    ImageMap* mOpenMap = nullptr;
     // The innermost open table; it owns its cells, and each open table knows its parent.
     TableGlyph* mOpenTable = nullptr;
     int32 mTableDepth = 0;

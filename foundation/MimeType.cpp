@@ -21,6 +21,8 @@ constexpr MimeRow kMimeRows[] = {
     {"image/gif", "GIF Image", ".gif", "GIF8", 4, 0},
     {"image/jpeg", "JPEG Image", ".jpg", "\xFF\xD8\xFF\xE0", 4, 0},
     {"image/jpeg", "JPEG Image", ".jpg", "\xFF\xD8\xFF\xEE", 4, 0},
+    // Any other JPEG: Exif photographs (APP1) and files that start with their tables.
+    {"image/jpeg", "JPEG Image", ".jpg", "\xFF\xD8\xFF", 3, 0},
     {"image/png", "PNG Image", ".png", "\x89PNG", 4, 0},
     {"image/tiff", "TIFF Image", ".tif", "MM\0*", 4, 0},
     {"image/tiff", "TIFF Image", ".tif", "II*", 3, 0},

@@ -208,6 +208,37 @@ int32 JPEGWrite(JPEGDecoder* d, const uint8* data, int32 length, ZRect*)
     return used;
 }
 
+JPEGError JPEGDrawChanged(JPEGDecoder* d)
+{
+    return d->coefficientMode ? FlushBands(d) : kJPEGOk;
+}
+
+const char* JPEGErrorName(JPEGError error)
+{
+    switch (error) {
+    case kJPEGOk:
+        return "no error";
+    case kJPEGNoMemory:
+        return "out of memory or too large";
+    case kJPEGBadData:
+        return "bad or truncated data";
+    case kJPEGNoSize:
+        return "data ended before the image size";
+    case kJPEGNotJPEG:
+        return "not JPEG data";
+    case kJPEGBadFrame:
+        return "unsupported or bad frame header";
+    case kJPEGBadScan:
+        return "bad scan header";
+    case kJPEGUnsupported:
+        return "unsupported marker, bad table or unsupported sampling";
+    case kJPEGBadHuffmanCode:
+        return "bad Huffman code";
+    default:
+        return "unknown error";
+    }
+}
+
 JPEGError JPEGBounds(const uint8* data, int32 length, ZRect* rect)
 {
     ZRect empty(0, 0, 0, 0);

@@ -33,6 +33,9 @@ enum : JPEGError {
     kJPEGBadHuffmanCode = -1030,    // bad Huffman code in the entropy-coded data
 };
 
+// A short name for a result code, for error reports.
+const char* JPEGErrorName(JPEGError error);
+
 struct JPEGDecoder;
 typedef JPEGError (*JPEGRowProc)(JPEGDecoder* decoder);
 
@@ -127,6 +130,9 @@ JPEGError JPEGDecodeImage(JPEGDecoder* decoder, const uint8* data, int32 length)
 // pixel, handing each row over with EndLine. Answers the rows of the image done so far.
 int32 JPEGDrawBand(JPEGDecoder* decoder, Pixels* pixels);
 int32 JPEGPaddedWidth(const JPEGDecoder* decoder);
+// Draws now the bands of a progressive image that scans have changed since they were last
+// drawn (JPEGWrite otherwise waits until it runs out of data).
+JPEGError JPEGDrawChanged(JPEGDecoder* decoder);
 // The row callback's work for an owner of a plain pixel buffer: (re)creates it at the padded
 // size when it has another, then draws the band. kJPEGNoMemory when it cannot be made.
 JPEGError JPEGDrawBandInto(JPEGDecoder* decoder, Pixels* pixels, int32* rowsDone);

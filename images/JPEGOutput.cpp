@@ -124,9 +124,16 @@ void DrawBandFromCoefficients(JPEGDecoder* d, int32 band)
             const int16* coefficients = comp.coefficients.data() +
                 size_t(band * d->mcusPerRow + column) * comp.blocksPerMCU * 64;
             for (int32 b = 0; b < comp.blocksPerMCU; b++, coefficients += 64) {
-                for (int k = 0; k < 64; k++)
+                int32 ac = 0;
+                for (int k = 0; k < 64; k++) {
                     block[k] = int16(std::clamp(coefficients[k] * natural[k], -32768, 32767));
-                TransformBlock(block, BandSamples(d, comp, column, band, b % comp.h, b / comp.h), comp.stride);
+                    ac |= k ? block[k] : 0;
+                }
+                uint8* out = BandSamples(d, comp, column, band, b % comp.h, b / comp.h);
+                if (ac)
+                    TransformBlock(block, out, comp.stride);
+                else
+                    FillBlock(block[0], out, comp.stride);
             }
         }
     }
@@ -134,32 +141,9 @@ void DrawBandFromCoefficients(JPEGDecoder* d, int32 band)
 
 namespace {
 
-// The standard conversion: R = Y + 1.402 Cr, G = Y - 0.34414 Cb - 0.71414 Cr, B = Y + 1.772 Cb,
-// in 16-bit fixed point, one table entry per chroma value; and a clamping table for sums
-// from -384 to 639.
-struct ColorTables {
-    std::array<int32, 256> red, greenFromCb, greenFromCr, blue;
-    std::array<uint8, 1024> clamp;
-    ColorTables()
-    {
-        for (int32 i = 0; i < 256; i++) {
-            int32 c = i - 128;
-            red[i] = (91881 * c + 32768) >> 16;
-            blue[i] = (116130 * c + 32768) >> 16;
-            greenFromCb[i] = -22554 * c;
-            greenFromCr[i] = -46802 * c + 32768;
-        }
-        for (int32 i = 0; i < 1024; i++)
-            clamp[size_t(i)] = uint8(std::clamp(i - 384, 0, 255));
-    }
-};
-
-const ColorTables& Tables()
-{
-    static const ColorTables tables;
-    return tables;
-}
-
+// The standard conversion, R = Y + 1.402 Cr, G = Y - 0.34414 Cb - 0.71414 Cr and
+// B = Y + 1.772 Cb, in 16-bit fixed point; X is 0xFF. Pixels are stored as 32-bit words whose
+// bytes in memory are X, R, G, B.
 inline void Store(uint8* out, uint32 pixel)
 {
     memcpy(out, &pixel, 4);  // bytes X, R, G, B
@@ -171,19 +155,38 @@ void GreyRow(const uint8* luma, uint8* out, int32 width)
         Store(out, 0xFF | uint32(luma[x]) * 0x01010100u);
 }
 
-// `span` pixels (1 or 2) share each chroma sample.
+inline uint32 Clamp8(int32 value)
+{
+    return uint32(value < 0 ? 0 : value > 255 ? 255 : value);
+}
+
+inline uint32 PackXRGB(int32 y, int32 r, int32 g, int32 b)
+{
+    return 0xFFu | Clamp8(y + r) << 8 | Clamp8(y + g) << 16 | Clamp8(y + b) << 24;
+}
+
+// `span` pixels (1 or 2) share each chroma sample. The chroma terms of a stretch of the row
+// are worked out first, then the pixels: both loops are plain arithmetic the compiler can
+// vectorise.
 template <int span>
 void ColorRow(const uint8* luma, const uint8* cb, const uint8* cr, uint8* out, int32 width)
 {
-    const ColorTables& t = Tables();
-    const uint8* clamp = t.clamp.data() + 384;
-    for (int32 x = 0; x < width; x += span) {
-        int32 c = x / span;
-        int32 r = t.red[cr[c]], g = (t.greenFromCb[cb[c]] + t.greenFromCr[cr[c]]) >> 16, b = t.blue[cb[c]];
-        for (int32 i = 0; i < span; i++, out += 4) {
-            int32 y = luma[x + i];
-            Store(out, 0xFF | uint32(clamp[y + r]) << 8 | uint32(clamp[y + g]) << 16 | uint32(clamp[y + b]) << 24);
+    constexpr int32 kStretch = 256;
+    int32 red[kStretch], green[kStretch], blue[kStretch];
+    uint32* pixels = reinterpret_cast<uint32*>(out);
+    for (int32 start = 0; start < width / span; start += kStretch) {
+        int32 count = std::min(kStretch, width / span - start);
+        for (int32 i = 0; i < count; i++) {
+            int32 c = cb[start + i] - 128, d = cr[start + i] - 128;
+            red[i] = (91881 * d + 32768) >> 16;
+            green[i] = (-22554 * c - 46802 * d + 32768) >> 16;
+            blue[i] = (116130 * c + 32768) >> 16;
         }
+        const uint8* y = luma + start * span;
+        uint32* o = pixels + start * span;
+        for (int32 i = 0; i < count; i++)
+            for (int32 k = 0; k < span; k++)
+                o[i * span + k] = PackXRGB(y[i * span + k], red[i], green[i], blue[i]);
     }
 }
 

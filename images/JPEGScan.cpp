@@ -227,14 +227,18 @@ void DecodeACRefine(JPEGDecoder* d, BitReader& in, JPEGComponent& comp, int16* b
     }
 }
 
-void DecodeCoefficientBlock(JPEGDecoder* d, BitReader& in, JPEGComponent& comp, int16* block)
+// The reader is copied into a local, so that it stays in registers while coefficients and
+// the decoder's fields are written.
+void DecodeCoefficientBlock(JPEGDecoder* d, BitReader& reader, JPEGComponent& comp, int16* block)
 {
+    BitReader in = reader;
     if (!d->progressive)
         DecodeBlock(d, in, comp, kUnitQuant, block);
     else if (comp.ss == 0)
         comp.dcAh == 0 ? DecodeDCFirst(d, in, comp, block) : DecodeDCRefine(in, comp, block);
     else
         comp.acAh == 0 ? DecodeACFirst(d, in, comp, block) : DecodeACRefine(d, in, comp, block);
+    reader = in;
 }
 
 int16* CoefficientBlock(JPEGComponent& comp, int32 mcu, int32 blockX, int32 blockY)

@@ -192,3 +192,37 @@ void ZelPixels::Erase(int32 color, bool transparent)
     }
     Invalidate(ZRect(0, 0, float(GetWidth()), float(GetHeight())));
 }
+
+int32 ZelPixels::BitmapPixelBytes() const
+{
+    return mBitmap && mBitmap->ColorSpace() == Z_CMAP8 ? 1 : 4;
+}
+
+void ZelPixels::SaveRect(const ZRect& rect, std::vector<uint8>& saved)
+{
+    saved.clear();
+    int32 left, top, right, bottom;
+    if (!GetBaseAddr() || !ClipToBuffer(rect, left, top, right, bottom))
+        return;
+    size_t pixelBytes = size_t(BitmapPixelBytes());
+    size_t rowBytes = size_t(right - left) * pixelBytes;
+    saved.resize(rowBytes * size_t(bottom - top));
+    for (int32 y = top; y < bottom; y++)
+        memcpy(saved.data() + size_t(y - top) * rowBytes,
+            GetBaseAddr() + size_t(y) * size_t(GetRowBytes()) + size_t(left) * pixelBytes, rowBytes);
+}
+
+void ZelPixels::RestoreRect(const ZRect& rect, const std::vector<uint8>& saved)
+{
+    int32 left, top, right, bottom;
+    if (!GetBaseAddr() || !ClipToBuffer(rect, left, top, right, bottom))
+        return;
+    size_t pixelBytes = size_t(BitmapPixelBytes());
+    size_t rowBytes = size_t(right - left) * pixelBytes;
+    if (saved.size() != rowBytes * size_t(bottom - top))
+        return;
+    for (int32 y = top; y < bottom; y++)
+        memcpy(GetBaseAddr() + size_t(y) * size_t(GetRowBytes()) + size_t(left) * pixelBytes,
+            saved.data() + size_t(y - top) * rowBytes, rowBytes);
+    Invalidate(ZRect(float(left), float(top), float(right), float(bottom)));
+}

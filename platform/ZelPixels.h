@@ -10,6 +10,7 @@
 // window may draw the bitmap.
 
 #include <memory>
+#include <vector>
 
 #include "draw/Pixels.h"
 #include "zel/interface/Bitmap.h"
@@ -37,6 +38,10 @@ public:
     // buffer of 8-bit source rows.
     void Erase(int32 color, bool transparent) override;
 
+    // Copy and put back the bitmap's own pixels (the staging rows are not what is shown).
+    void SaveRect(const ZRect& rect, std::vector<uint8>& saved) override;
+    void RestoreRect(const ZRect& rect, const std::vector<uint8>& saved) override;
+
     ZBitmap* GetZBitmap() const { return mBitmap.get(); }
     int16 SourceDepth() const { return mSourceDepth; }
 
@@ -48,6 +53,7 @@ private:
     void DitherRow(int32 y, const uint8* staged, uint8* out);
     // The staged pixel at column x as red, green and blue; false for a transparent one.
     bool SourceColor(const uint8* staged, int32 x, int32 rgb[3]);
+    int32 BitmapPixelBytes() const;
 
     std::unique_ptr<ZBitmap> mBitmap;
     std::unique_ptr<uint8[]> mStaging[2];

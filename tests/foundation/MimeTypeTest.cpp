@@ -26,6 +26,8 @@ const SniffCase kSniffCases[] = {
     {"SignatureBeforeSuffix", "photo.jpg", "GIF89a....", "image/gif"},
     {"JpegE0", nullptr, Bytes("\xFF\xD8\xFF\xE0xx", 6), "image/jpeg"},
     {"JpegEE", nullptr, Bytes("\xFF\xD8\xFF\xEExx", 6), "image/jpeg"},
+    {"JpegExif", nullptr, Bytes("\xFF\xD8\xFF\xE1xx", 6), "image/jpeg"},
+    {"JpegTablesFirst", nullptr, Bytes("\xFF\xD8\xFF\xDBxx", 6), "image/jpeg"},
     {"Png", nullptr, Bytes("\x89PNG\r\n", 6), "image/png"},
     {"TiffBigEndianWithNul", nullptr, Bytes("MM\0*\0\0", 6), "image/tiff"},
     {"TiffLittleEndian", nullptr, Bytes("II*\0", 4), "image/tiff"},

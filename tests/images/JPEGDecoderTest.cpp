@@ -14,11 +14,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-#ifdef KIRAVO_TESTDATA_IMAGES
-const fs::path kShared = fs::path(KIRAVO_TESTDATA_IMAGES) / "jpeg";
-#else
-const fs::path kShared;
-#endif
+const fs::path kShared = fs::path(KIRAVO_TESTDATA) / "images" / "jpeg";
 const fs::path kIJG = kShared / "ijg-jpeg-6b";
 const fs::path kTurbo = kShared / "libjpeg-turbo";
 const fs::path kFixtures = "jpeg";
@@ -56,7 +52,7 @@ TEST_F(JPEGFilesTest, DecodesCloseToTheReferences)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file.filename().string() + " against " + c.reference.filename().string());
-        JPEGResult result = DecodeJPEG(ReadFileBytes(c.file));
+        JPEGResult result = DecodeJPEG(FileBytes(c.file));
         ASSERT_EQ(result.error, kJPEGOk);
         Picture reference = ReadPPM(c.reference);
         ASSERT_EQ(result.picture.width, reference.width);
@@ -75,8 +71,8 @@ TEST_F(JPEGFilesTest, BaselineAndProgressiveGiveTheSamePixels)
     };
     for (const auto& [baseline, progressive] : groups) {
         SCOPED_TRACE(baseline.filename().string());
-        JPEGResult a = DecodeJPEG(ReadFileBytes(baseline));
-        JPEGResult b = DecodeJPEG(ReadFileBytes(progressive));
+        JPEGResult a = DecodeJPEG(FileBytes(baseline));
+        JPEGResult b = DecodeJPEG(FileBytes(progressive));
         ASSERT_EQ(a.error, kJPEGOk);
         ASSERT_EQ(b.error, kJPEGOk);
         EXPECT_EQ(a.picture.rgb, b.picture.rgb);
@@ -87,7 +83,7 @@ TEST_F(JPEGFilesTest, GreyImagesHaveEqualChannelsAndMatchTheLuma)
 {
     for (const fs::path& file : {kTurbo / "testimggray.jpg", kFixtures / "gray-restart.jpg"}) {
         SCOPED_TRACE(file.filename().string());
-        JPEGResult result = DecodeJPEG(ReadFileBytes(file));
+        JPEGResult result = DecodeJPEG(FileBytes(file));
         ASSERT_EQ(result.error, kJPEGOk);
         Picture luma = ReadPPM(kTurbo / "testorig.ppm");
         for (size_t i = 0; i < luma.rgb.size(); i += 3) {
@@ -105,7 +101,7 @@ TEST_F(JPEGFilesTest, GreyImagesHaveEqualChannelsAndMatchTheLuma)
 // its last, partial band is drawn.
 TEST_F(JPEGFilesTest, PartialMCUsKeepTheImageSize)
 {
-    JPEGResult result = DecodeJPEG(ReadFileBytes(kTurbo / "testimgcrop.jpg"));
+    JPEGResult result = DecodeJPEG(FileBytes(kTurbo / "testimgcrop.jpg"));
     ASSERT_EQ(result.error, kJPEGOk);
     EXPECT_EQ(result.picture.width, 124);
     EXPECT_EQ(result.picture.height, 92);
@@ -126,7 +122,7 @@ TEST_F(JPEGFilesTest, UnsupportedCodingsAreRefusedWithTheirCodes)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file.filename().string());
-        JPEGResult result = DecodeJPEG(ReadFileBytes(c.file));
+        JPEGResult result = DecodeJPEG(FileBytes(c.file));
         EXPECT_EQ(result.error, c.error);
         EXPECT_EQ(result.bands, 0);
     }
@@ -142,7 +138,7 @@ TEST_F(JPEGFilesTest, ChunkedFeedingGivesTheSamePixels)
         kFixtures / "gray-restart.jpg"};
     for (const fs::path& file : files) {
         SCOPED_TRACE(file.filename().string());
-        std::vector<uint8> data = ReadFileBytes(file);
+        std::vector<uint8> data = FileBytes(file);
         JPEGResult whole = DecodeJPEG(data);
         ASSERT_EQ(whole.error, kJPEGOk);
         for (size_t largest : {size_t(1), size_t(7), size_t(300), size_t(5000)}) {
@@ -164,7 +160,7 @@ TEST_F(JPEGFilesTest, ProgressiveImagesImproveScanByScan)
     Picture reference = ReadPPM(kIJG / "testimg.ppm");
     for (const fs::path& file : {kIJG / "testprog.jpg", kFixtures / "separate-scans.jpg"}) {
         SCOPED_TRACE(file.filename().string());
-        std::vector<uint8> data = ReadFileBytes(file);
+        std::vector<uint8> data = FileBytes(file);
         std::vector<size_t> scanStarts;
         for (size_t i = 0; i + 3 < data.size(); i++)
             if (data[i] == 0xFF && data[i + 1] == 0xDA)
@@ -198,7 +194,7 @@ TEST_F(JPEGFilesTest, ProgressiveImagesImproveScanByScan)
 // error; the decoder waits for more.
 TEST_F(JPEGFilesTest, TruncatedDataWaitWithThePictureSoFar)
 {
-    std::vector<uint8> data = ReadFileBytes(kIJG / "testorig.jpg");
+    std::vector<uint8> data = FileBytes(kIJG / "testorig.jpg");
     JPEGResult whole = DecodeJPEG(data);
     data.resize(data.size() * 2 / 3);
     JPEGResult cut = DecodeJPEG(data);
@@ -213,7 +209,7 @@ TEST_F(JPEGFilesTest, TruncatedDataWaitWithThePictureSoFar)
 TEST_F(JPEGFilesTest, DamagedFilesNeverCrash)
 {
     for (const fs::path& file : {kIJG / "testorig.jpg", kIJG / "testprog.jpg"}) {
-        std::vector<uint8> data = ReadFileBytes(file);
+        std::vector<uint8> data = FileBytes(file);
         std::mt19937 random(7);
         for (size_t i = 0; i < data.size(); i += i < 700 ? 1 : 37) {
             std::vector<uint8> damaged = data;

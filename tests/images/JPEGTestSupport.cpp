@@ -1,8 +1,9 @@
 #include "tests/images/JPEGTestSupport.h"
 
+#include "tests/tools/ImageFrames.h"
+
 #include <cmath>
 #include <fstream>
-#include <iterator>
 
 namespace {
 
@@ -36,10 +37,11 @@ Picture Snapshot(const JPEGDecoder* decoder, Target& target)
 
 }  // namespace
 
-std::vector<uint8> ReadFileBytes(const std::filesystem::path& path)
+std::vector<uint8> FileBytes(const std::filesystem::path& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<uint8>(std::istreambuf_iterator<char>(in), {});
+    std::vector<uint8> data;
+    ReadFileBytes(path.c_str(), data);
+    return data;
 }
 
 JPEGResult DecodeJPEG(const std::vector<uint8>& data, const ChunkSize& chunkSize, const WaitObserver& onWait)

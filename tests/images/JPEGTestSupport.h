@@ -23,7 +23,7 @@ struct JPEGResult {
     int32 bands = 0;            // row callbacks
 };
 
-std::vector<uint8> ReadFileBytes(const std::filesystem::path& path);
+std::vector<uint8> FileBytes(const std::filesystem::path& path);
 // The length of the next chunk to arrive (never 0), given the bytes arrived so far.
 using ChunkSize = std::function<size_t(size_t arrived)>;
 // Told the picture so far each time the decoder waits for the next chunk.

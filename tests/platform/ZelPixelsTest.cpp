@@ -6,7 +6,10 @@
 #include <algorithm>
 #include <cstring>
 
+#include "images/ImageServices.h"
+#include "platform/ZelImageServices.h"
 #include "platform/ZelPixels.h"
+#include "zel/interface/Screen.h"
 #include "zel/interface/SystemColors.h"
 
 namespace {
@@ -40,6 +43,11 @@ void StageIndexes(ZelPixels& pixels, int32 y, std::initializer_list<uint8> index
 rgb_color PaletteColor(uint8 index)
 {
     return system_colors()->color_list[index];
+}
+
+uint8 PaletteIndexOfWhite()
+{
+    return system_colors()->index_map[0x7FFF];
 }
 
 ZRect Update(ZelPixels& pixels)
@@ -231,4 +239,52 @@ TEST(ZelPixelsTest, AWrappedBitmapKeepsItsSize)
     EXPECT_EQ(mapped.GetWidth(), 1);
     EXPECT_EQ(mapped.GetHeight(), 10);
     EXPECT_EQ(mapped.SourceDepth(), 8);
+}
+
+// A rectangle of the bitmap saved and put back after rows were drawn over it, at both depths;
+// what lies outside the buffer is clipped away.
+TEST(ZelPixelsTest, SavedRectanglesComeBackAsTheyWere)
+{
+    for (Dither dither : {Dither::No, Dither::Yes}) {
+        ZelPixels pixels(dither);
+        ASSERT_TRUE(pixels.Create(4, 3, 32));
+        for (int32 y = 0; y < 3; y++) {
+            StageFill(pixels, y, 4, 0x102030u * uint32(y + 1));
+            pixels.EndLine(y);
+        }
+        std::vector<uint8> before(BitmapRow(pixels, 0), BitmapRow(pixels, 0) + pixels.GetZBitmap()->BitsLength());
+        std::vector<uint8> saved;
+        pixels.SaveRect(ZRect(1, 1, 10, 3), saved);
+        EXPECT_EQ(saved.size(), size_t(3 * 2 * (dither == Dither::Yes ? 1 : 4)));
+        StageFill(pixels, 1, 4, 0xFFFFFF);
+        pixels.EndLine(1);
+        Update(pixels);
+        pixels.RestoreRect(ZRect(1, 1, 10, 3), saved);
+        std::vector<uint8> after(BitmapRow(pixels, 0), BitmapRow(pixels, 0) + pixels.GetZBitmap()->BitsLength());
+        const uint8* row1 = BitmapRow(pixels, 1);
+        EXPECT_TRUE(dither == Dither::Yes ? row1[0] == PaletteIndexOfWhite() : row1[0] == 0xFF) << "column 0 not restored";
+        EXPECT_TRUE(std::equal(after.begin() + pixels.GetZBitmap()->BytesPerRow() + (dither == Dither::Yes ? 1 : 4),
+            after.end(), before.begin() + pixels.GetZBitmap()->BytesPerRow() + (dither == Dither::Yes ? 1 : 4)));
+        EXPECT_EQ(Update(pixels), ZRect(0, 0, 4, 3));
+    }
+}
+
+// Installed, the platform's services make the image code's buffers ZelPixels, dithering
+// exactly when the main screen is colour-mapped, and wrap translated bitmaps.
+TEST(ZelPixelsTest, TheImageServicesMakePlatformBuffers)
+{
+    InstallImageServices(ZelImageServices(nullptr));
+    for (color_space space : {Z_RGB32, Z_CMAP8}) {
+        ASSERT_EQ(ZScreen::SetMainScreen(ZScreen::kDefaultFrame, space), Z_OK);
+        std::unique_ptr<Pixels> pixels = NewImagePixels();
+        auto* platform = dynamic_cast<ZelPixels*>(pixels.get());
+        ASSERT_NE(platform, nullptr);
+        ASSERT_TRUE(platform->Create(2, 2, 32));
+        EXPECT_EQ(platform->GetZBitmap()->ColorSpace(), space);
+    }
+    std::unique_ptr<Pixels> wrapped = WrapImageBitmap(new ZBitmap(ZRect(0, 0, 4, 0), Z_RGB32));
+    ASSERT_NE(dynamic_cast<ZelPixels*>(wrapped.get()), nullptr);
+    EXPECT_EQ(wrapped->GetWidth(), 5);
+    ZScreen::SetMainScreen(ZScreen::kDefaultFrame, Z_RGB32);
+    InstallImageServices(ImageServices());
 }

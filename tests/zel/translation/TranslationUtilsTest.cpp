@@ -18,11 +18,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-#ifdef KIRAVO_TESTDATA_IMAGES
-const fs::path kPngData = fs::path(KIRAVO_TESTDATA_IMAGES) / "png";
-#else
-const fs::path kPngData;
-#endif
+const fs::path kPngData = fs::path(KIRAVO_TESTDATA) / "images" / "png";
 
 std::vector<uint8> ReadFile(const fs::path& path)
 {
