@@ -39,33 +39,25 @@ private:
 };
 
 // Views draw only into 32-bit bitmaps, whatever the screen's depth.
-ZBitmap* NewBitmap(float width, float height, ZView* view)
+ZBitmap* NewBitmap(float width, float height)
 {
     auto* bitmap = new ZBitmap(ZRect(0, 0, width, height), Z_RGB32, Z_BITMAP_ACCEPTS_VIEWS);
     if (!bitmap->IsValid()) {
         delete bitmap;
-        delete view;
         return nullptr;
     }
-    if (!view)
-        view = new ZView(bitmap->Bounds(), "off", Z_FOLLOW_ALL, Z_WILL_DRAW);
-    view->ResizeTo(width, height);
-    bitmap->AddChild(view);
+    bitmap->AddChild(new ZView(bitmap->Bounds(), "off", Z_FOLLOW_ALL, Z_WILL_DRAW));
     return bitmap;
 }
 
+// A bitmap too small for the area is replaced by one as large as both, with a new view.
 ZBitmap* Grown(ZBitmap* bitmap, float width, float height)
 {
     ZRect bounds = bitmap->Bounds();
     if (bounds.Width() >= width && bounds.Height() >= height)
         return bitmap;
-    bitmap->Lock();
-    ZView* view = bitmap->CountChildren() > 0 ? bitmap->ChildAt(0) : nullptr;
-    if (view)
-        bitmap->RemoveChild(view);
-    bitmap->Unlock();
     delete bitmap;
-    return NewBitmap(std::max(bounds.Width(), width), std::max(bounds.Height(), height), view);
+    return NewBitmap(std::max(bounds.Width(), width), std::max(bounds.Height(), height));
 }
 
 }  // namespace
@@ -122,7 +114,7 @@ ZBitmap* Request(float width, float height)
         bitmap = Grown(pool.free.front(), width, height);
         pool.free.erase(pool.free.begin());
     } else if (int32(pool.lent.size()) < pool.capacity) {
-        bitmap = NewBitmap(width, height, nullptr);
+        bitmap = NewBitmap(width, height);
     }
     if (bitmap)
         pool.lent.push_back(bitmap);

@@ -1,6 +1,8 @@
 // The offscreen bitmap pool and how a page view draws, scrolls and lays out its document.
 
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 
@@ -144,6 +146,47 @@ TEST_F(OffscreenPool, APageDrawnThroughABitmapEqualsThePageDrawnDirectly)
     ASSERT_TRUE(offscreen);
     EXPECT_EQ(OffscreenBitmaps::CountFree(), 1) << "the page went through a pooled bitmap";
     EXPECT_TRUE(SamePixels(*direct, *offscreen));
+}
+
+// A page with a 4 x 2 picture (left half red, right half blue) at the page's margin: the
+// picture is decoded, placed and drawn through the port pixel for pixel.
+TEST_F(OffscreenPool, ALocalImageIsDrawnPixelForPixel)
+{
+    char folder[] = "/tmp/kiravo-image-page-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    std::string dir(folder);
+    ZBitmap picture(ZRect(0, 0, 3, 1), Z_RGB32);
+    auto* bits = static_cast<uint8*>(picture.Bits());
+    for (int32 y = 0; y < 2; y++) {
+        for (int32 x = 0; x < 4; x++) {
+            uint8* pixel = bits + y * picture.BytesPerRow() + x * 4;
+            pixel[0] = x < 2 ? 0 : 255, pixel[1] = 0, pixel[2] = x < 2 ? 255 : 0, pixel[3] = 255;
+        }
+    }
+    ASSERT_EQ(DisplayTest::WritePNG(picture, (dir + "/picture.png").c_str()), Z_OK);
+    std::ofstream(dir + "/page.html") << "<body bgcolor=white><img src=\"picture.png\"></body>";
+
+    OffscreenBitmaps::Init(OffscreenBitmaps::kDrawOffscreen, Machine(0, 65536));
+    std::string error;
+    auto page = RenderedPage::FromFile(dir + "/page.html", 100, 60, &error);
+    ASSERT_TRUE(page) << error;
+    ASSERT_EQ(page->FitWindowToPage(), Z_OK);
+    struct {
+        int32 x, y;
+        rgb_color color;
+    } expected[] = {
+        {8, 8, make_color(255, 0, 0)}, {9, 9, make_color(255, 0, 0)}, {10, 8, make_color(0, 0, 255)},
+        {11, 9, make_color(0, 0, 255)}, {7, 8, make_color(255, 255, 255)}, {12, 9, make_color(255, 255, 255)},
+        {8, 10, make_color(255, 255, 255)},
+    };
+    for (const auto& e : expected) {
+        rgb_color color;
+        ASSERT_TRUE(DisplayTest::ReadPixel(page->Window(), e.x, e.y, &color));
+        color.alpha = 255;
+        EXPECT_EQ(color, e.color) << e.x << "," << e.y;
+    }
+    page.reset();
+    std::filesystem::remove_all(dir);
 }
 
 // A paragraph of `count` short words: long when the page is narrow, short when it is wide.

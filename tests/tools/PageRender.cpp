@@ -9,12 +9,18 @@
 #include "app/Strings.h"
 #include "document/Document.h"
 #include "document/DocumentServices.h"
+#include "document/GlyphFactories.h"
+#include "images/ImageServices.h"
+#include "layout/Glyph.h"
+#include "layout/PageImage.h"
 #include "foundation/UResource.h"
 #include "foundation/UResourceImp.h"
 #include "foundation/URLEscape.h"
 #include "html/DocumentEncoding.h"
 #include "platform/PageView.h"
 #include "platform/ZelDrawPort.h"
+#include "platform/ZelImageServices.h"
+#include "tests/tools/PageWorker.h"
 #include "zel/interface/DisplayTest.h"
 #include "zel/interface/Window.h"
 #include "zel/kernel/OS.h"
@@ -24,13 +30,17 @@ namespace {
 
 constexpr bigtime_t kParseTimeout = 30'000'000;
 constexpr bigtime_t kLayoutStep = 20'000;
+constexpr bigtime_t kImageTimeout = 10'000'000;
 
 void InstallServices()
 {
     DocumentServices services = GetDocumentServices();
     services.searchableIndexText = kSearchableIndexText;
     services.searchableKeywordsText = kSearchableKeywordsText;
+    SetGlyphFactories(services);
     InstallDocumentServices(services);
+    // A still picture: animations show their first frame.
+    InstallImageServices(ZelImageServices([] { return false; }));
 }
 
 UResourceImp* OpenFile(const std::string& path, std::string* error)
@@ -76,6 +86,31 @@ void LayOutWhileParsing(Document* document, float width)
     IdleStep(document, width);
 }
 
+// Whether every image of the page has its pixels or has failed.
+bool ImagesSettled(Document* document)
+{
+    if (!document->LockDocAndWindow())
+        return true;
+    bool settled = true;
+    for (Glyph* glyph = document->GetNextImage(nullptr); glyph && settled; glyph = document->GetNextImage(glyph)) {
+        PageImage* image = PageImage::Of(glyph);
+        settled = !image || image->IsDead() || image->GetComplete();
+    }
+    document->UnlockDocAndWindow();
+    return settled;
+}
+
+// Lays the page out again and again while its images arrive and give it their sizes.
+void LayOutWhileImagesLoad(Document* document, float width)
+{
+    bigtime_t deadline = system_time() + kImageTimeout;
+    while (!ImagesSettled(document) && system_time() < deadline) {
+        snooze(kLayoutStep);
+        IdleStep(document, width);
+    }
+    IdleStep(document, width);
+}
+
 }  // namespace
 
 std::unique_ptr<RenderedPage> RenderedPage::FromFile(const std::string& path, int32 width, int32 height,
@@ -99,8 +134,9 @@ std::unique_ptr<RenderedPage> RenderedPage::FromFile(const std::string& path, in
     // The port reaches the window before the parser starts: the end of parsing needs it.
     auto* port = new ZelDrawPort;
     port->SetView(page->mView);
+    page->mWorker = new PageWorker;
     Document* document = Document::CreateFromResource(nullptr, html, port, false, kEncodingDefault, false,
-        nullptr, nullptr, nullptr, 0, nullptr, nullptr);
+        nullptr, page->mWorker->Messenger(), nullptr, 0, nullptr, nullptr);
     html->RefCount(-1);
     if (!document) {
         *error = "cannot parse " + path;
@@ -116,6 +152,7 @@ std::unique_ptr<RenderedPage> RenderedPage::FromFile(const std::string& path, in
     page->mWindow->Unlock();
     page->mWindow->Show();
     LayOutWhileParsing(document, float(width));
+    LayOutWhileImagesLoad(document, float(width));
     return page;
 }
 
@@ -143,6 +180,8 @@ RenderedPage::~RenderedPage()
     }
     if (mDocument)
         mDocument->Dereference();
+    if (mWorker)
+        mWorker->Stop();
 }
 
 int32 RenderedPage::PageHeight() const

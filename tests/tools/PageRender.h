@@ -1,7 +1,7 @@
 #pragma once
 // A local HTML page shown in a page view of an offscreen window, as render-png and the
-// drawing tests use it: the file is parsed, laid out at a width and drawn through the
-// screen drawing port.
+// drawing tests use it: the file is parsed, laid out at a width with its local images and
+// drawn through the screen drawing port.
 
 #include <memory>
 #include <string>
@@ -11,6 +11,7 @@
 #include "zel/support/SupportDefs.h"
 
 class Document;
+class PageWorker;
 class ZWindow;
 
 class RenderedPage {
@@ -42,5 +43,6 @@ private:
     ZWindow* mWindow = nullptr;
     PageView* mView = nullptr;
     Document* mDocument = nullptr;
+    PageWorker* mWorker = nullptr;
     int32 mWidth = 0;
 };
