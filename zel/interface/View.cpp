@@ -191,6 +191,9 @@ ZWindow* ZView::Window() const
 void ZView::AttachTo(ViewHost* host)
 {
     mHost = host;
+    // Regions worked out in another host say nothing here, whatever its generation was.
+    mVisibleGeneration = 0;
+    mDrawingGeneration = 0;
     ZWindow* window = host->HostWindow();
     ZView* parent = Parent();
     if (window != nullptr) {
