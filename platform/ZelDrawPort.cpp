@@ -148,11 +148,11 @@ float ZelDrawPort::TextWidth(const char* text, int32 bytes)
 {
     if (mFontIndex >= 0)
         return float(mFonts[mFontIndex]->TextWidth(text, bytes, IsPrinting()));
-    if (mFontIndex != kFaceFontIndex || !mView)
+    if (mFontIndex != kFaceFontIndex)
         return 0;
+    // The width the view would give with this font, also before the port has a view.
     mFaceFont.SetSpacing(SpacingFor(mFaceFont.Size()));
-    mView->SetFont(&mFaceFont, Z_FONT_ALL);
-    return mView->StringWidth(text, bytes);
+    return mFaceFont.StringWidth(text, bytes);
 }
 
 bool ZelDrawPort::TextColor(const Style& style, int32* color) const

@@ -189,6 +189,40 @@ TEST_F(OffscreenPool, ALocalImageIsDrawnPixelForPixel)
     std::filesystem::remove_all(dir);
 }
 
+// Blinking text through the document's blink step: blue, hidden, red, hidden.
+TEST_F(OffscreenPool, TheDocumentsBlinkStepCyclesBlinkingTextThroughItsPhases)
+{
+    std::string error;
+    auto page = RenderedPage::FromHTML("<body bgcolor=white><font size=7><blink>MMMM</blink></font></body>", 200, 80,
+        &error);
+    ASSERT_TRUE(page) << error;
+    const rgb_color colors[] = {make_color(0, 0, 255), make_color(255, 255, 255), make_color(255, 0, 0),
+        make_color(255, 255, 255), make_color(0, 0, 255)};
+    for (const rgb_color& expected : colors) {
+        ASSERT_EQ(page->Redraw(), Z_OK);
+        auto shown = Shown(*page);
+        ASSERT_TRUE(shown);
+        int32 matching = 0;
+        int32 other = 0;
+        for (int32 y = 0; y < 80; y++) {
+            for (int32 x = 0; x < 200; x++) {
+                rgb_color color;
+                DisplayTest::PixelAt(*shown, x, y, &color);
+                color.alpha = 255;
+                matching += color == expected;
+                other += color != expected && color != make_color(255, 255, 255);
+            }
+        }
+        if (expected == make_color(255, 255, 255))
+            EXPECT_EQ(other, 0) << "hidden phase";
+        else
+            EXPECT_GT(matching, 50);
+        ASSERT_TRUE(page->GetDocument()->LockDocAndWindow());
+        page->GetDocument()->DoBlink();
+        page->GetDocument()->UnlockDocAndWindow();
+    }
+}
+
 // A paragraph of `count` short words: long when the page is narrow, short when it is wide.
 std::string Words(int32 count)
 {
