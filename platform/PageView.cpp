@@ -50,6 +50,8 @@ void PageView::SetDocument(Document* document)
 {
     if (document)
         document->Reference();
+    // The old page's background tile goes with the page.
+    SetViewBitmap(nullptr);
     if (mDocument) {
         if (ZelDrawPort* port = Port())
             port->SetView(nullptr);
