@@ -59,3 +59,26 @@ TEST(BitmapViews, RemovedViewsAreTheCallersAndOnly32BitsTakeViews)
 }
 
 }  // namespace
+
+TEST(BitmapViews, AViewMovedToALargerBitmapDrawsAllOfIt)
+{
+    auto small = std::make_unique<ZBitmap>(ZRect(0, 0, 9, 9), Z_RGB32, Z_BITMAP_ACCEPTS_VIEWS);
+    auto* view = new ZView(small->Bounds(), "moved", Z_FOLLOW_ALL, Z_WILL_DRAW);
+    small->AddChild(view);
+    small->Lock();
+    view->FillRect(view->Bounds());  // works out its regions in the small bitmap
+    small->RemoveChild(view);
+    small->Unlock();
+
+    ZBitmap large(ZRect(0, 0, 29, 29), Z_RGB32, Z_BITMAP_ACCEPTS_VIEWS);
+    view->ResizeTo(29, 29);
+    large.AddChild(view);
+    large.Lock();
+    view->SetHighColor(255, 0, 0);
+    view->FillRect(view->Bounds());
+    large.Unlock();
+    rgb_color color;
+    ASSERT_TRUE(DisplayTest::PixelAt(large, 25, 25, &color));
+    EXPECT_EQ(color.red, 255);
+    EXPECT_EQ(color.green, 0);
+}
