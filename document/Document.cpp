@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "document/BrowserWindow.h"
 #include "document/DocumentBuilder.h"
 #include "document/DocumentServices.h"
 #include "html/HTMLTags.h"
@@ -47,6 +48,7 @@ Document::Document(DrawPort* port)
 
 Document::~Document()
 {
+    KillJSEContext();
     if (mParent && mParent->Lock()) {
         mParent->mChildren.RemoveItem(this);
         mParent->Unlock();
@@ -54,6 +56,8 @@ Document::~Document()
     Lock();
     if (mResource)
         mResource->RefCount(-1);
+    DropWrittenParser();
+    FreeRetired();
     delete mPort;
     delete mRootGlyph;
     delete mSelection;
@@ -69,7 +73,7 @@ Document::~Document()
 
 Document* Document::CreateFromResource(ConnectionManager* manager, UResourceImp* resource, DrawPort* port,
     bool openAsText, uint32 encoding, bool forceCache, CLinkedList* savedValues, ZMessenger* worker,
-    const char* frameName, int32 frameValue, Document* parent, BrowserWindow* browserWindow)
+    const char* frameName, int32 frameValue, Document* parent, BrowserWindow* browserWindow, void* scriptEngine)
 {
     auto* document = new Document(port);
     if (!document->Lock()) {
@@ -85,6 +89,11 @@ Document* Document::CreateFromResource(ConnectionManager* manager, UResourceImp*
         document->mConnectionManager = manager;
     }
     document->mBrowserWindow = browserWindow;
+    if (scriptEngine) {
+        document->EnableJavaScript(true, scriptEngine);
+        if (browserWindow && !browserWindow->view)
+            browserWindow->document = document;
+    }
     if (worker) {
         document->mWorker = *worker;
         document->mHasWorker = true;
@@ -274,13 +283,14 @@ void Document::Finalize()
 {
     mRootGlyph->Close();
     mOpen = false;
-    if (!mOnLoad.IsEmpty())
-        ExecuteScript(mOnLoad.String());
     // A parser that nobody else follows is ended with its parse; it holds the builder,
-    // whose reference keeps the document.
+    // whose reference keeps the document. It is done before onLoad runs, so that a page
+    // the script reopens gets a parser of its own.
     if (!mHasWorker && mParser)
         mParserMessenger.SendMessage(Z_QUIT_REQUESTED);
     mParser = nullptr;
+    if (!mOnLoad.IsEmpty())
+        ExecuteScript(mOnLoad.String());
     release_sem(mParsed);
 }
 
@@ -381,29 +391,4 @@ void Document::DoBlink()
         static_cast<TextGlyph*>(mBlinking.ItemAt(i))->GetBounds(&bounds);
         view->InvalidateView(&bounds);
     }
-}
-
-void Document::EnableJavaScript(bool enable, void* engine)
-{
-    mScriptsEnabled = enable;
-    mScriptEngine = engine;
-}
-
-void Document::AddScript(const char* text, int32 code)
-{
-    if (!mScriptsEnabled || !text)
-        return;
-    if (code == -1)
-        ExecuteScript(text);
-    else if (code == kAttrOnLoad)
-        mOnLoad = text;
-    else if (code == kAttrOnUnload)
-        mOnUnload = text;
-}
-
-void Document::ExecuteScript(const char* text)
-{
-    DocumentServices services = GetDocumentServices();
-    if (mScriptsEnabled && services.executeScript)
-        services.executeScript(this, text);
 }

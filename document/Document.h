@@ -14,6 +14,7 @@
 #include "foundation/Counted.h"
 #include "foundation/LinkedList.h"
 #include "foundation/URLParser.h"
+#include "kits/scriptease/ScriptEase.h"
 #include "layout/LayoutDocument.h"
 #include "zel/app/ZMessenger.h"
 #include "zel/interface/Rect.h"
@@ -22,7 +23,9 @@
 #include "zel/support/ZLocker.h"
 #include "zel/support/ZString.h"
 
-class BrowserWindow;
+struct BrowserWindow;
+class BrowserTimeout;
+class ContextWrapper;
 class ConnectionManager;
 class DocumentGlyph;
 class DrawPort;
@@ -67,10 +70,13 @@ public:
     ~Document() override;
 
     // A document for the resource (which may be null for an empty page), with its builder
-    // and parser started; null when it cannot be locked. Takes the port.
+    // and parser started; null when it cannot be locked. Takes the port. With a script
+    // engine, scripts are enabled before the parser starts, and a window record without a
+    // view shows this document.
     static Document* CreateFromResource(ConnectionManager* manager, UResourceImp* resource, DrawPort* port,
         bool openAsText, uint32 encoding, bool forceCache, CLinkedList* savedValues, ZMessenger* worker,
-        const char* frameName, int32 frameValue, Document* parent, BrowserWindow* browserWindow);
+        const char* frameName, int32 frameValue, Document* parent, BrowserWindow* browserWindow,
+        void* scriptEngine = nullptr);
 
     bool Lock() override;
     void Unlock() override;
@@ -158,12 +164,35 @@ public:
     bool NeedsBlink() const { return !mBlinking.IsEmpty(); }
     void DoBlink();
 
-    // SCRIPT text (code -1) runs at once; the BODY handlers' texts (their attribute codes)
-    // are kept. Nothing happens while scripts are disabled.
+    // Scripts (DocumentScripts.cpp). SCRIPT text (code -1) runs at once; the BODY
+    // handlers' texts (their attribute codes) are kept. Nothing happens while scripts are
+    // disabled.
     void AddScript(const char* text, int32 code);
     void ExecuteScript(const char* text);
     void EnableJavaScript(bool enable, void* engine);
+    bool ScriptsEnabled() const { return mScriptsEnabled; }
     const char* GetOnLoadScript() const { return mOnLoad.String(); }
+    // A BODY handler's text by its attribute code ("" when none).
+    const char* GetBodyHandler(int32 code) const;
+    void InitJavaScript();
+    // The compiled handler, or null (also when the calling thread runs a script).
+    jseVariable AddHandler(jseVariable object, const char* name, const char* text);
+    void ExecuteHandler(jseVariable object, jseVariable handler);
+    void UpdateObject(jseVariable object);
+    void SetupGeneralInfo(bool compatible, jseContext context = nullptr);
+    void SetTimeoutThread(BrowserTimeout* timeout);
+    void KillJSEContext();
+    // Empties the page for text a script writes after it was loaded (the document lock held).
+    void Reopen();
+    // A script's document.write: into the page at the running script's place while the
+    // page is parsed, else into the page reopened for it.
+    status_t ScriptWrite(const char* text, int32 length);
+    // A script's document.close: finishes a page the script reopened and wrote.
+    void ScriptClose();
+    // Takes a copy of the document's script object.
+    void SetDocumentVar(jseVariable object);
+    jseVariable GetDocumentVar() const { return mDocumentVar; }
+    ContextWrapper* GetScriptContext() const { return mScriptContext; }
 
     UResourceImp* GetResource() const { return mResource; }
     // Keeps a reference to the new resource and drops the old one.
@@ -194,6 +223,9 @@ public:
 
 private:
     void StartParser(UResourceImp* resource, bool openAsText, CLinkedList* savedValues);
+    void ResetPage();
+    void DropWrittenParser();
+    void FreeRetired();
     void JoinParent(Document* parent);
     void SetPortColors();
     void InvalidateView();
@@ -268,6 +300,22 @@ private:
     void* mScriptEngine = nullptr;
     ZString mOnLoad;
     ZString mOnUnload;
+    ZString mOnKeyDown;
+    ZString mOnKeyPress;
+    ZString mOnKeyUp;
+    ZString mOnMouseDown;
+    ZString mOnMouseUp;
+    bool mScriptsInitialized = false;
+    bool mOwnNameGiven = false;
+    bool mDocumentVarUpdated = false;
+    ContextWrapper* mScriptContext = nullptr;
+    // The parser of text written into the page after a script reopened it; owned, and
+    // never freed while its tokenizing is on the stack (mWriting).
+    Parser* mWrittenParser = nullptr;
+    ZList mRetiredParsers;
+    ZList mRetiredRoots;
+    int32 mWriting = 0;
+    jseVariable mDocumentVar = nullptr;
     BrowserWindow* mBrowserWindow = nullptr;
     ZList mChildren;
     sem_id mParsed;

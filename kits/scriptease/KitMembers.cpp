@@ -280,7 +280,7 @@ jseVariable jseMemberEx(jseContext context, jseVariable object, const char* name
         if (!exists) {
             if (flags & jseDontCreateMember)
                 return;
-            PushInitial(duk, type);
+            PushInitial(duk, key == "_prototype" ? jseTypeObject : type);
             if (key == "_prototype")
                 duk_set_prototype(duk, -2);
             else

@@ -36,6 +36,10 @@ void PushValue(Call* call, Var* var)
 void WriteValue(Call* call, Var* var)
 {
     duk_context* duk = call->duk;
+    if (!var) {
+        duk_pop(duk);
+        return;
+    }
     if (!var->isMember) {
         duk_push_heap_stash(duk);
         duk_get_prop_string(duk, -1, "\xFF" "slots");
