@@ -40,6 +40,9 @@ struct ScriptBinding {
     // The document is going: its script object must no longer reach it.
     void (*forgetDocument)(Document* document) = nullptr;
 
+    // The CPU time one run of a page's script may take before it is stopped.
+    bigtime_t cpuBudget = kDefaultScriptBudget;
+
     // The program's long version text (its first "©" becomes "&copy;") and version number.
     const char* longVersion = "";
     const char* version = "";
