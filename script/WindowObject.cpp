@@ -84,6 +84,17 @@ void BuildDocumentMember(jseContext context, jseVariable object, BrowserWindow* 
     document->Dereference();
 }
 
+// The window's location: the URL it shows. Assigning it loads a URL (through "_put").
+void BuildLocationMember(jseContext context, jseVariable object, BrowserWindow* window)
+{
+    jseVariable location = jseMemberEx(context, object, "location", jseTypeObject, jseDontCreateMember);
+    if (!location || jseGetType(context, location) != jseTypeObject)
+        location = PutMember(context, object, "location", CreateNewObject(context, "Object"), jseDontDelete);
+    ScriptView* view = ViewOf(window);
+    PutString(context, location, "href", view ? view->URL().String() : "", 0);
+    PutMember(context, location, "__parent__", object, jseDontEnum);
+}
+
 void WindowUpdate(jseContext context)
 {
     jseVariable self = jseGetCurrentThisVariable(context);
@@ -278,6 +289,7 @@ void BuildWindow(jseContext context, jseVariable object, BrowserWindow* window)
     BuildFrames(context, object, window);
     BuildTexts(context, object, window);
     BuildDocumentMember(context, object, window);
+    BuildLocationMember(context, object, window);
     AddHooks(context, object, WindowUpdate, WindowPut);
 }
 

@@ -160,7 +160,7 @@ std::string ScriptPage::Eval(const std::string& expression)
 {
     size_t before = Recorded().dialogs.size();
     Run("alert(String(" + expression + "))");
-    if (Recorded().dialogs.size() != before + 1)
+    if (Recorded().dialogs.size() <= before || Recorded().dialogs.back().rfind("alert:", 0) != 0)
         return "(no value)";
     std::string value = Recorded().dialogs.back().substr(strlen("alert:"));
     Recorded().dialogs.pop_back();
