@@ -101,6 +101,13 @@ UResourceImp* SaveHTMLAsText(UResourceImp* html, uint32 encoding, bigtime_t time
     }
     LayOutWhileParsing(document, timeout);
     WriteBands(document, port, output);
+    // The parser's thread may hold the document a little longer; the window and its
+    // scripts end here, with the rendering.
+    if (scripts && document->Lock()) {
+        document->EnableJavaScript(false, nullptr);
+        document->KillJSEContext();
+        document->Unlock();
+    }
     if (scripts && scripts->release)
         scripts->release(scripts->window);
     document->Dereference();

@@ -137,9 +137,29 @@ jseEngineRecord* jseInitializeEngine()
     return new jseEngineRecord;
 }
 
+namespace {
+
+void ReleaseEngine(jseEngineRecord* engine, bool terminate)
+{
+    bool last;
+    {
+        std::lock_guard<std::mutex> guard(engine->lock);
+        if (terminate)
+            engine->terminated = true;
+        else
+            engine->contexts--;
+        last = engine->terminated && engine->contexts == 0;
+    }
+    if (last)
+        delete engine;
+}
+
+}  // namespace
+
 void jseTerminateEngine(jseEngineRecord* engine)
 {
-    delete engine;
+    if (engine)
+        ReleaseEngine(engine, true);
 }
 
 jseContext jseInitializeExternalLink(jseEngineRecord* engine, void* linkData,
@@ -172,7 +192,10 @@ jseContext jseInitializeExternalLink(jseEngineRecord* engine, void* linkData,
             duk_pop(duk);
         });
     }
-    engine->contexts++;
+    {
+        std::lock_guard<std::mutex> guard(engine->lock);
+        engine->contexts++;
+    }
     return call;
 }
 
@@ -185,7 +208,7 @@ void jseTerminateExternalLink(jseContext context)
             delete var;
     }
     duk_destroy_heap(context->duk);
-    context->engine->contexts--;
+    ReleaseEngine(context->engine, false);
     delete context;
 }
 

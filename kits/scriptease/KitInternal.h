@@ -3,6 +3,7 @@
 // stash (holding a value, or the object whose member it names). Everything here runs
 // on the thread that holds the context.
 
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -21,8 +22,11 @@ struct jseStackRecord {
     std::vector<std::pair<Var*, bool>> values;  // value, delete after use
 };
 
+// Lives until it is terminated and its last context has ended, whichever comes last.
 struct jseEngineRecord {
+    std::mutex lock;
     int32 contexts = 0;
+    bool terminated = false;
 };
 
 // A native's call: where its arguments sit on the value stack and what it answers.

@@ -96,7 +96,8 @@ struct jseFunctionDescription {
     uint32 functionFlags;
 };
 
-// Engine and contexts.
+// Engine and contexts. An engine terminated while contexts made from it live goes with
+// the last of them.
 jseEngineRecord* jseInitializeEngine();
 void jseTerminateEngine(jseEngineRecord* engine);
 // A new context whose global object also has the member `globalName` naming itself; null
