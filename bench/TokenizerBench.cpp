@@ -19,6 +19,7 @@
 #define KIRAVO_HAVE_GUMBO 1
 #endif
 
+#include "bench/RateReporter.h"
 #include "html/BuilderInterface.h"
 #include "html/DocumentEncoding.h"
 #include "html/Tokenizer.h"
@@ -131,43 +132,25 @@ BENCHMARK(BM_Gumbo)->Unit(benchmark::kMillisecond);
 #endif
 
 // Prints each tokenizer's throughput as a multiple of gumbo's after the usual report.
-class RatioReporter : public benchmark::ConsoleReporter {
+class RatioReporter : public RateReporter {
 public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            auto rate = run.counters.find("bytes_per_second");
-            if (rate != run.counters.end() && run.run_type == Run::RT_Iteration)
-                mRates[run.run_name.function_name] = rate->second.value;
-        }
-    }
-
     void Finalize() override
     {
         ConsoleReporter::Finalize();
-        auto gumbo = mRates.find("BM_Gumbo");
-        if (gumbo == mRates.end() || gumbo->second <= 0)
+        double gumbo = Rate("BM_Gumbo");
+        if (gumbo <= 0)
             return;
-        for (const auto& [name, rate] : mRates) {
-            if (name != gumbo->first)
-                GetOutputStream() << name << " / BM_Gumbo throughput: " << rate / gumbo->second << "\n";
+        for (const auto& [name, rate] : Rates()) {
+            if (name != "BM_Gumbo")
+                GetOutputStream() << name << " / BM_Gumbo throughput: " << rate / gumbo << "\n";
         }
     }
-
-private:
-    std::map<std::string, double> mRates;
 };
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
     RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarks(argc, argv, reporter);
 }

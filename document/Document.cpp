@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "document/AdFilter.h"
+#include "document/AdFilterList.h"
 #include "document/BrowserWindow.h"
 #include "document/DocumentBuilder.h"
 #include "document/DocumentServices.h"
@@ -62,6 +64,12 @@ Document::~Document()
     delete mRootGlyph;
     delete mSelection;
     delete mBGImage;
+    DeleteForms();
+    ReleaseFrameset();
+    while (CLinkable* map = mImageMaps.First()) {
+        mImageMaps.Remove(map);
+        delete map;
+    }
     DocumentServices services = GetDocumentServices();
     if (mConnectionManager && services.referenceManager)
         services.referenceManager(mConnectionManager, -1);
@@ -118,11 +126,12 @@ void Document::StartParser(UResourceImp* resource, bool openAsText, CLinkedList*
 {
     ContentFilter* filter = nullptr;
     DocumentServices services = GetDocumentServices();
-    if (GetBoolPreference("FilterEnabled", false) && services.buildFilterList) {
+    if (GetBoolPreference("FilterEnabled", false)) {
         URLParser url;
         url.SetURL(resource->GetURL());
         url.ParseNetLocation();
-        filter = services.buildFilterList(url.HostName());
+        const char* host = url.HostName();
+        filter = services.buildFilterList ? services.buildFilterList(host) : AdFilter::BuildFilterList(host);
     }
     auto* builder = new DocumentBuilder(savedValues);
     builder->SetDocument(this, filter);

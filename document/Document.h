@@ -15,6 +15,7 @@
 #include "foundation/LinkedList.h"
 #include "foundation/URLParser.h"
 #include "kits/scriptease/ScriptEase.h"
+#include "layout/AnchorDocument.h"
 #include "layout/LayoutDocument.h"
 #include "zel/app/ZMessenger.h"
 #include "zel/interface/Rect.h"
@@ -28,6 +29,11 @@ class BrowserTimeout;
 class ContextWrapper;
 class ConnectionManager;
 class DocumentGlyph;
+class Form;
+class FrameItem;
+class FrameList;
+class InputGlyph;
+class ImageMap;
 class DrawPort;
 class Glyph;
 class PageImage;
@@ -58,7 +64,7 @@ enum DocumentMouseState : int32 {
 
 enum class ImageDisplay { Hidden, Shown };
 
-class Document : public Counted, public LayoutDocument {
+class Document : public Counted, public LayoutDocument, public AnchorDocument {
 public:
     static constexpr int32 kMaxTitleBytes = 127;
     static constexpr float kDefaultMargin = 8;
@@ -85,8 +91,8 @@ public:
     // The lock of the port's window; false without a port or window.
     bool LockWindow();
     void UnlockWindow();
-    bool LockDocAndWindow();
-    void UnlockDocAndWindow();
+    bool LockDocAndWindow() override;
+    void UnlockDocAndWindow() override;
 
     // At most kMaxTitleBytes bytes, cut at a character boundary.
     void SetTitle(const char* title);
@@ -113,6 +119,43 @@ public:
     void AddText(TextGlyph* glyph, const Style& style, const char* text, int32 length);
     void AddImage(Glyph* image);
     void AddAnchor(Glyph* anchor);
+    // A new client-side image map, kept by the document; the builder adds its areas.
+    ImageMap* AddImageMap(const char* name);
+    ImageMap* GetImageMaps() override;
+    // A link's or control's handler text runs as script text; it is skipped on a thread
+    // that runs a script already. Whether it ran.
+    bool ExecuteHandler(const char* text) override;
+    // Runs a form's handler text: false only when it ran and answered false.
+    bool HandlerAllows(const char* text);
+
+    // Forms, which the document owns.
+    void AddForm(Form* form);
+    // The builder has read the form's end.
+    void FormFinished(Form* form);
+    // The form after `form` in document order (the first for null), or null.
+    Form* GetNextForm(Form* form) const;
+    void FormReset(InputGlyph* control);
+    // url receives the resolved action (with the query for GET); the answer is the body to
+    // post, owned by the caller, or null for GET or a control without a form.
+    ZString* FormSubmission(InputGlyph* control, ZString& url);
+    ZString* FormSubmission(Form* form, InputGlyph* control, ZString& url);
+    // The TARGET of the control's form, or "".
+    const char* FormTargetFrame(InputGlyph* control) const;
+    // The saved values of every control of every form in order, owned by the caller; null
+    // when the page has no controls.
+    CLinkedList* UserValues() const;
+
+    // Framesets, as the builder reads FRAMESET and FRAME. FRAMESETs nest at most this deep.
+    static constexpr int32 kMaxFrameNesting = 16;
+    void OpenFrameset(bool isCols, const char* sizes);
+    void CloseFrameset();
+    void AddFrame(int32 scrolling, int32 marginWidth, int32 marginHeight, const char* name, const char* src);
+    // A filtered FRAME: its place in the frameset is taken out.
+    void RemoveFrame();
+    // Hands the finished frameset out once, with the document's reference; false while a
+    // FRAMESET is open or when there is none.
+    bool GetFrameset(FrameList** out);
+
     void SetIsIndex(bool isIndex) { mIsIndex = isIndex; }
     bool IsIndex() const { return mIsIndex; }
     // The end of parsing: the root page closes and the BODY's onLoad script runs.
@@ -174,7 +217,7 @@ public:
     const char* GetOnLoadScript() const { return mOnLoad.String(); }
     // A BODY handler's text by its attribute code ("" when none).
     const char* GetBodyHandler(int32 code) const;
-    void InitJavaScript();
+    void InitJavaScript() override;
     // The compiled handler, or null (also when the calling thread runs a script).
     jseVariable AddHandler(jseVariable object, const char* name, const char* text);
     void ExecuteHandler(jseVariable object, jseVariable handler);
@@ -223,9 +266,14 @@ public:
 
 private:
     void StartParser(UResourceImp* resource, bool openAsText, CLinkedList* savedValues);
+    enum class HandlerResult { NotRun, Allowed, Refused };
+    HandlerResult RunHandlerText(const char* text);
     void ResetPage();
     void DropWrittenParser();
     void FreeRetired();
+    void CloseFrameLevel();
+    void DeleteForms();
+    void ReleaseFrameset();
     void JoinParent(Document* parent);
     void SetPortColors();
     void InvalidateView();
@@ -260,6 +308,7 @@ private:
 
     ZList mImages;
     ZList mAnchors;
+    CLinkedList mImageMaps;
     CBucket mTextPool;
     Glyph* mClickedAnchor = nullptr;
     PageSelection* mSelection = nullptr;
@@ -294,6 +343,18 @@ private:
     int32 mFrameValue = 0;
     Document* mParent = nullptr;
     uint32 mEncoding = 14;
+
+    ZList mForms;
+    // The frameset being built: its top level, the item the next FRAME fills, and for each
+    // open level the item to go on with when it closes.
+    FrameList* mFrameset = nullptr;
+    FrameItem* mCurrentFrame = nullptr;
+    ZList mFrameJumpBacks;
+    ZList mFrameLevels;
+    int32 mFrameDepth = -1;
+    bool mFrameLevelFull = false;
+    // FRAMESETs not taken (too deep, or without sizes) whose end has not come yet.
+    int32 mIgnoredFramesets = 0;
 
     ZList mBlinking;
     bool mScriptsEnabled = false;

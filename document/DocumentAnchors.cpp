@@ -7,6 +7,7 @@
 #include "document/DocumentServices.h"
 #include "layout/DocumentGlyph.h"
 #include "layout/Glyph.h"
+#include "layout/ImageMap.h"
 #include "layout/PageAnchor.h"
 #include "layout/PageImage.h"
 #include "layout/PageSelection.h"
@@ -176,4 +177,16 @@ void Document::MouseURL(ZString& url, bool image, ZRect* rect)
     } else if (mPressedImage) {
         url = PageImage::Of(mPressedImage)->GetSRC();
     }
+}
+
+ImageMap* Document::AddImageMap(const char* name)
+{
+    auto* map = new ImageMap(name);
+    mImageMaps.Add(map);
+    return map;
+}
+
+ImageMap* Document::GetImageMaps()
+{
+    return static_cast<ImageMap*>(mImageMaps.First());
 }

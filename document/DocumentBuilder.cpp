@@ -4,13 +4,16 @@
 
 #include "document/ContentFilter.h"
 #include "document/Document.h"
+#include "document/Form.h"
 #include "html/HTMLTags.h"
 #include "foundation/Debug.h"
 #include "layout/DocumentGlyph.h"
+#include "layout/ObjectGlyph.h"
 #include "layout/TableGlyph.h"
 
 DocumentBuilder::DocumentBuilder(CLinkedList* savedValues)
-    : mServices(GetDocumentServices()), mAlignment(int16(kValueLeft)), mSavedValues(savedValues)
+    : mServices(GetDocumentServices()), mAlignment(int16(kValueLeft)), mSavedValues(savedValues),
+      mNextSavedValue(savedValues ? savedValues->First() : nullptr)
 {
 }
 
@@ -19,6 +22,10 @@ DocumentBuilder::~DocumentBuilder()
     // Tables still open belong to no container yet, while the document may already hold
     // their images and links: a page stopped half-way keeps them.
     CloseOpenTables();
+    if (mDocument)
+        CloseFormControls();
+    delete mObjectGlyph;
+    delete mEmbedGlyph;
     delete mFilter;
     if (!mDocument)
         return;
@@ -43,6 +50,8 @@ void DocumentBuilder::SetDocument(Document* document, ContentFilter* filter)
 void DocumentBuilder::SetEncoding(uint32 encoding)
 {
     mEncoding = encoding;
+    for (int32 i = 0; i < mForms.CountItems(); i++)
+        static_cast<Form*>(mForms.ItemAt(i))->SetEncoding(encoding);
 }
 
 void DocumentBuilder::AddTag(int16 code, Tag** attributes)
@@ -53,6 +62,14 @@ void DocumentBuilder::AddTag(int16 code, Tag** attributes)
         return;
     if (mInNoFrames && code != -kTagNoFrames)
         return;
+    if (mInObject && code != -kTagObject && code != -kTagApplet && code != kTagParam && code != kTagEmbed &&
+        code != -kTagEmbed)
+        return;
+    if (code == kTagFrame) {
+        if (attributes)
+            AddFrame(attributes);
+        return;
+    }
     if (code > 0 && code != kTagFrame && mFilter && mFilter->ShouldFilterTag(code, attributes))
         return;
     Tag* chain = attributes ? *attributes : nullptr;
@@ -66,10 +83,15 @@ bool DocumentBuilder::DispatchStart(int16 code, Tag* attributes)
     switch (code) {
     case kTagA: case kTagFn: OpenLink(attributes); break;
     case kTagApplet: case kTagMarquee: break;
-    case kTagArea: case kTagMap: case kTagForm: case kTagInput: case kTagSelect: case kTagOption:
-    case kTagOptGroup: case kTagTextArea: case kTagFrameset: case kTagFrame:
-        AddStructureTag(code, attributes);
-        break;
+    case kTagMap: OpenImageMap(attributes); break;
+    case kTagArea: AddArea(attributes); break;
+    case kTagForm: OpenForm(attributes); break;
+    case kTagInput: AddInput(attributes); break;
+    case kTagSelect: OpenSelect(attributes); break;
+    case kTagOption: OpenOption(attributes); break;
+    case kTagOptGroup: OpenOptGroup(attributes); break;
+    case kTagTextArea: OpenTextArea(attributes); break;
+    case kTagFrameset: OpenFrameSet(attributes); break;
     case kTagTable: OpenTable(attributes); break;
     case kTagTr: OpenTableRow(attributes); break;
     case kTagTd: OpenTableCell(attributes, CellKind::Data); break;
@@ -86,9 +108,11 @@ bool DocumentBuilder::DispatchStart(int16 code, Tag* attributes)
     case kTagCenter: OpenCenter(); break;
     case kTagComment: mCommentDepth++; break;
     case kTagDiv: OpenDivision(attributes); break;
-    // The object factory makes no glyph: these add nothing and their content is built as
-    // ordinary markup.
-    case kTagEmbed: case kTagObject: case kTagParam: break;
+    // Unless the object factory makes a glyph, these add nothing and their content is built
+    // as ordinary markup.
+    case kTagEmbed: OpenObject(attributes, true); break;
+    case kTagObject: OpenObject(attributes, false); break;
+    case kTagParam: break;
     case kTagHead: case kTagHtml: break;
     case kTagHr: AddRule(attributes); break;
     case kTagImg: case kTagImage: AddImage(attributes); break;
@@ -111,10 +135,15 @@ bool DocumentBuilder::DispatchEnd(int16 code)
     switch (code) {
     case kTagA: case kTagFn: CloseLink(); break;
     case kTagArea: case kTagInput: case kTagOption: break;
-    case kTagMap: case kTagForm: case kTagSelect: case kTagOptGroup: case kTagTextArea: case kTagFrameset:
-    case kTagFrame:
-        AddStructureTag(int16(-code), nullptr);
-        break;
+    case kTagMap: CloseImageMap(); break;
+    case kTagForm: CloseForm(); break;
+    case kTagSelect: CloseSelect(); break;
+    case kTagOptGroup: CloseOptGroup(); break;
+    case kTagTextArea: CloseTextArea(); break;
+    case kTagFrameset: CloseFrameSet(); break;
+    case kTagFrame: mInNoFrames = false; break;
+    case kTagEmbed: CloseObject(true); break;
+    case kTagObject: CloseObject(false); break;
     case kTagTable: CloseTable(); break;
     case kTagTr: CloseTableRow(); break;
     case kTagTd: case kTagTh: CloseTableCell(); break;
@@ -135,7 +164,7 @@ bool DocumentBuilder::DispatchEnd(int16 code)
     case kTagStyle: mInStyle = false; break;
     case kTagTitle: mInTitle = false; break;
     case kTagApplet: case kTagMarquee: case kTagBase: case kTagBaseFont: case kTagBgSound: case kTagBody:
-    case kTagEmbed: case kTagObject: case kTagParam: case kTagHtml: case kTagHr: case kTagImg:
+    case kTagParam: case kTagHtml: case kTagHr: case kTagImg:
     case kTagImage: case kTagIsIndex: case kTagLink: case kTagMeta:
         break;
     default: return IsStyleTag(int16(-code), nullptr);
@@ -201,12 +230,6 @@ bool DocumentBuilder::IsStyleTag(int16 code, Tag* attributes)
     }
 }
 
-void DocumentBuilder::AddStructureTag(int16 code, Tag*)
-{
-    if (code == -kTagFrame)
-        mInNoFrames = false;
-}
-
 bool DocumentBuilder::AddGlyph(Glyph* glyph)
 {
     if (!mContainer || mContainer->IsTable() || !mDocument->Lock()) {
@@ -240,12 +263,17 @@ void DocumentBuilder::Finalize()
 {
     if (!mDocument)
         return;
+    CloseFrameSet();
     CloseOpenTables();
     CloseParagraph(false);
     CloseDivision();
     CloseCenter();
     mInStyle = false;
     CloseLink();
+    CloseSelect();
+    CloseForm();
+    CloseImageMap();
+    CloseObject(false);
     if (mDocument->LockDocAndWindow()) {
         mDocument->Finalize();
         mDocument->UnlockDocAndWindow();

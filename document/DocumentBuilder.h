@@ -15,13 +15,19 @@
 #include "html/StyleStack.h"
 #include "foundation/LinkedList.h"
 #include "layout/Glyph.h"
+#include "zel/support/ZList.h"
 #include "zel/support/ZString.h"
 
 class CellGlyph;
 class ContentFilter;
 class Document;
+class ImageMap;
 class TableGlyph;
 enum class CellKind;
+
+class Form;
+class InputGlyph;
+class ObjectGlyph;
 
 class DocumentBuilder : public BuilderInterface {
 public:
@@ -66,8 +72,39 @@ private:
     bool DispatchStart(int16 code, Tag* attributes);
     bool DispatchEnd(int16 code);
     bool IsStyleTag(int16 code, Tag* attributes);
-    // Forms, frames and image maps: they add nothing until their glyphs exist.
-    void AddStructureTag(int16 code, Tag* attributes);
+    // Forms and their controls. One form is open at a time: a FORM opens a new one and
+    // /FORM does not end it, so controls after /FORM join the last form; controls outside
+    // every form are dropped.
+    void OpenForm(Tag* attributes);
+    void AddInput(Tag* attributes);
+    // The control for a TYPE value code (or the tag code of SELECT), owned by the caller.
+    InputGlyph* NewInputGlyph(int16 type);
+    // Gives the control its form, its attributes and the next saved value.
+    void PrepareControl(InputGlyph* input, Tag* attributes);
+    void OpenSelect(Tag* attributes);
+    void CloseSelect();
+    void OpenOption(Tag* attributes);
+    void OpenOptGroup(Tag* attributes);
+    void CloseOptGroup();
+    void OpenTextArea(Tag* attributes);
+    void CloseTextArea();
+    void CloseForm();
+    // The open form's SELECT and TEXTAREA end: a new FORM or the end of the page.
+    void CloseFormControls();
+
+    // Framesets.
+    void OpenFrameSet(Tag* attributes);
+    void CloseFrameSet();
+    void AddFrame(Tag** attributes);
+
+    // OBJECT and EMBED collect a glyph when the object factory makes one.
+    void OpenObject(Tag* attributes, bool embed);
+    void CloseObject(bool embed);
+
+    // Client-side image maps: MAP opens one, its AREAs are added to it.
+    void OpenImageMap(Tag* attributes);
+    void AddArea(Tag* attributes);
+    void CloseImageMap();
 
     // Tables. A table joins its container only when it closes; until then whatever arrives
     // outside its cells goes to the container around it.
@@ -150,6 +187,14 @@ private:
     uint32 mEncoding = 14;
     bool mForceCache = false;
     bool mInTitle = false;
+    bool mInTextArea = false;
+    bool mInObject = false;
+    bool mInEmbed = false;
+    ObjectGlyph* mObjectGlyph = nullptr;
+    ObjectGlyph* mEmbedGlyph = nullptr;
+    Form* mOpenForm = nullptr;
+    // Every form opened here, which takes the document's encoding when it is known.
+    ZList mForms;
     bool mInScript = false;
     bool mNoBreak = false;
     bool mParagraphAlignment = false;
@@ -164,6 +209,7 @@ private:
     Document* mDocument = nullptr;
     Glyph* mContainer = nullptr;
     Glyph* mOpenAnchor = nullptr;
+    ImageMap* mOpenMap = nullptr;
     // The innermost open table; it owns its cells, and each open table knows its parent.
     TableGlyph* mOpenTable = nullptr;
     int32 mTableDepth = 0;
@@ -189,4 +235,5 @@ private:
     bool mBodySeen = false;
     // The saved values that form controls take back in document order.
     CLinkedList* mSavedValues;
+    CLinkable* mNextSavedValue;
 };

@@ -134,7 +134,7 @@ void DocumentBuilder::AddBackgroundSound(Tag* attributes)
     mDocument->Unlock();
 }
 
-// A searchable index: a rule, its texts and, once forms exist, a one-field form.
+// A searchable index: a rule, its texts and a form of one text field between rules.
 void DocumentBuilder::AddIndex()
 {
     AddRule(nullptr);
@@ -142,8 +142,11 @@ void DocumentBuilder::AddIndex()
     AddTextGlyph(index, int32(strlen(index)));
     AddNewLine(nullptr);
     BlankLine();
+    OpenForm(nullptr);
     const char* keywords = mServices.searchableKeywordsText;
     AddTextGlyph(keywords, int32(strlen(keywords)));
+    AddInput(nullptr);
+    CloseForm();
     AddRule(nullptr);
     if (mDocument->Lock()) {
         mDocument->SetIsIndex(true);

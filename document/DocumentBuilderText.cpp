@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "document/Document.h"
+#include "document/Form.h"
 #include "html/HTMLTags.h"
 #include "layout/PageAnchor.h"
 #include "layout/PageImage.h"
@@ -26,7 +27,8 @@ void DocumentBuilder::AddText(const char* text, int32 length)
     AddTextGlyph(text, length);
 }
 
-// Text that is no page text: script text, comments, the title, STYLE and NOFRAMES content.
+// Text that is no page text: script text, comments, the title, STYLE and NOFRAMES content,
+// and the text of text areas and options.
 bool DocumentBuilder::TakeSpecialText(const char* text, int32 length)
 {
     if (mInScript) {
@@ -38,13 +40,20 @@ bool DocumentBuilder::TakeSpecialText(const char* text, int32 length)
         mScriptText.Append(text, length);
         return true;
     }
-    if (mCommentDepth > 0)
+    if (mCommentDepth > 0 || mInObject || mInEmbed)
         return true;
     if (mInTitle) {
         AddToTitle(text, length);
         return true;
     }
-    return mInNoFrames || mInStyle;
+    if (mInNoFrames || mInStyle)
+        return true;
+    if (mInTextArea) {
+        if (mOpenForm)
+            mOpenForm->AddTextAreaText(text, length);
+        return true;
+    }
+    return mOpenForm && mOpenForm->AddText(text, length);
 }
 
 void DocumentBuilder::AddTextGlyph(const char* text, int32 length)

@@ -207,6 +207,44 @@ void Document::ExecuteScript(const char* text)
         jseDestroyVariable(context, result);
 }
 
+bool Document::ExecuteHandler(const char* text)
+{
+    if (!mScriptsEnabled || !text || !*text)
+        return false;
+    DocumentServices services = GetDocumentServices();
+    if (services.executeScript) {
+        services.executeScript(this, text);
+        return true;
+    }
+    return RunHandlerText(text) != HandlerResult::NotRun;
+}
+
+// Handler text is a function body (it may "return false"), run with the window as global
+// object and as `this`. A handler fired by a script of this thread is skipped, never
+// deadlocked.
+Document::HandlerResult Document::RunHandlerText(const char* text)
+{
+    InitJavaScript();
+    ScriptBinding binding = GetScriptBinding();
+    if (!mScriptContext || !mBrowserWindow || !binding.interpret || mScriptContext->HeldByCaller())
+        return HandlerResult::NotRun;
+    ZString body("(function () {\n");
+    body += text;
+    body += "\n}).call(this)";
+    ContextLock lock(mScriptContext);
+    jseContext context = mScriptContext->Context();
+    jseTemporaryScope scope(context);
+    if (!mOwnNameGiven && strstr(text, kOwnNameWord)) {
+        mOwnNameGiven = true;
+        SetupGeneralInfo(false);
+    }
+    jseVariable result = binding.interpret(context, mBrowserWindow, body.String());
+    bool refused = result && jseGetType(context, result) == jseTypeBoolean && !jseGetBoolean(context, result);
+    if (result)
+        jseDestroyVariable(context, result);
+    return refused ? HandlerResult::Refused : HandlerResult::Allowed;
+}
+
 jseVariable Document::AddHandler(jseVariable object, const char* name, const char* text)
 {
     ScriptBinding binding = GetScriptBinding();

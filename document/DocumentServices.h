@@ -1,10 +1,10 @@
 #pragma once
 // What the document layer calls but that is built above it or after it: the preferences,
-// the program's texts, the glyphs of links, images and the selection, the content filter,
-// the font-substitution store, the cache's visit history, the script interpreter and the
-// connection manager's reference count. Each is installed at start-up; one that is missing
-// leaves its feature out cleanly (a link or image adds nothing, a script does not run),
-// never crashes.
+// the program's texts, the glyphs of links, images and the selection, the platform's form
+// controls, the content filter, the font-substitution store, the cache's visit history, the
+// script interpreter and the connection manager's reference count. Each is installed at
+// start-up; one that is missing leaves its feature out cleanly (a link or image adds
+// nothing, a script does not run), never crashes.
 
 #include "zel/support/SupportDefs.h"
 #include "zel/support/ZString.h"
@@ -13,6 +13,7 @@ class ConnectionManager;
 class ContentFilter;
 class Document;
 class Glyph;
+class InputGlyph;
 class PageSelection;
 class ZMessenger;
 
@@ -42,6 +43,12 @@ struct DocumentServices {
     bool (*hasBeenVisited)(const char* url) = nullptr;
     // Runs script text in the document's script context.
     void (*executeScript)(Document* document, const char* text) = nullptr;
+    // Runs a handler's text; false only when the handler answered false.
+    bool (*evaluateHandler)(Document* document, const char* text) = nullptr;
+    // A control for an INPUT, SELECT or TEXTAREA of the type (a TYPE value code, or the tag
+    // code of SELECT), owned by the caller; null leaves the control to the document layer.
+    InputGlyph* (*newInputControl)(int16 type, bool forceCache, ConnectionManager* manager, ZMessenger* worker,
+        Document* document) = nullptr;
     // Adds delta to the manager's reference count.
     void (*referenceManager)(ConnectionManager* manager, int32 delta) = nullptr;
 };

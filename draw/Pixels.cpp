@@ -202,3 +202,41 @@ bool Pixels::FillWithPattern(Pixels* pattern, int32 x, int32 y)
     }
     return true;
 }
+
+bool Pixels::ClipToBuffer(const ZRect& rect, int32& left, int32& top, int32& right, int32& bottom) const
+{
+    left = std::max<int32>(0, int32(rect.left));
+    top = std::max<int32>(0, int32(rect.top));
+    right = std::min<int32>(mWidth, int32(rect.right));
+    bottom = std::min<int32>(mHeight, int32(rect.bottom));
+    return left < right && top < bottom;
+}
+
+void Pixels::SaveRect(const ZRect& rect, std::vector<uint8>& saved)
+{
+    saved.clear();
+    int32 left, top, right, bottom;
+    if (!mData || !ClipToBuffer(rect, left, top, right, bottom))
+        return;
+    size_t pixelBytes = size_t(mDepth / 8);
+    size_t rowBytes = size_t(right - left) * pixelBytes;
+    saved.resize(rowBytes * size_t(bottom - top));
+    for (int32 y = top; y < bottom; y++)
+        memcpy(saved.data() + size_t(y - top) * rowBytes, GetLineAddr(y) + left * pixelBytes, rowBytes);
+}
+
+void Pixels::RestoreRect(const ZRect& rect, const std::vector<uint8>& saved)
+{
+    int32 left, top, right, bottom;
+    if (!mData || !ClipToBuffer(rect, left, top, right, bottom))
+        return;
+    size_t pixelBytes = size_t(mDepth / 8);
+    size_t rowBytes = size_t(right - left) * pixelBytes;
+    if (saved.size() != rowBytes * size_t(bottom - top))
+        return;
+    for (int32 y = top; y < bottom; y++) {
+        memcpy(GetLineAddr(y) + left * pixelBytes, saved.data() + size_t(y - top) * rowBytes, rowBytes);
+        EndLine(y);
+    }
+    Invalidate(ZRect(float(left), float(top), float(right), float(bottom)));
+}

@@ -8,6 +8,8 @@
 // not fit in 32-bit sizes, row and mask access outside the buffer gives null or does
 // nothing, and a pattern without pixels fills nothing.
 
+#include <vector>
+
 #include "draw/UpdateRegion.h"
 #include "zel/support/SupportDefs.h"
 
@@ -40,6 +42,12 @@ public:
     // maskRow (-1: row y).
     virtual void EndLine(int32 y, int32 maskRow = -1);
     virtual void Finalize();
+    // Copies the pixels of a rectangle (exclusive edges, clipped to the buffer) as they are
+    // shown, so that RestoreRect can put them back: how an animation undoes a frame that is
+    // shown only once. The base copies stored rows; a buffer that shows pixels elsewhere
+    // copies those.
+    virtual void SaveRect(const ZRect& rect, std::vector<uint8>& saved);
+    virtual void RestoreRect(const ZRect& rect, const std::vector<uint8>& saved);
 
     uint8* GetBaseAddr() const { return mData; }
     int32 GetRowBytes() const { return mRowBytes; }
@@ -51,6 +59,7 @@ public:
     bool GetMask(uint8** mask, int32* rowBytes) const;
     // The transparent entry of the colour table; the answer is whether an index is set.
     bool GetTransparentColor(int32* rgb) const;
+    int16 TransparencyIndex() const { return mTransparencyIndex; }
     void SetBackground(int32 color) { mBackground = color; }
     int32 GetBackground() const { return mBackground; }
     int32 GetRef() const { return mRef; }
@@ -59,10 +68,13 @@ public:
     bool GetUpdate(UpdateRegion& out);
     // Tiles the pattern over the whole buffer, shifted by (x, y). False when there is nothing
     // to fill or to fill with; a pattern of another depth erases the buffer instead.
-    bool FillWithPattern(Pixels* pattern, int32 x, int32 y);
+    virtual bool FillWithPattern(Pixels* pattern, int32 x, int32 y);
 
 protected:
     void Invalidate(const ZRect& rect) { mUpdate.Invalidate(rect); }
+    // The rectangle clipped to the buffer as whole columns and rows (exclusive ends); false
+    // when nothing is left.
+    bool ClipToBuffer(const ZRect& rect, int32& left, int32& top, int32& right, int32& bottom) const;
 
 private:
     bool AllocateMask(int32 width, int32 height);

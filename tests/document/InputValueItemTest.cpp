@@ -1,4 +1,4 @@
-#include "document/InputValueItem.h"
+#include "layout/InputValueItem.h"
 
 #include <gtest/gtest.h>
 

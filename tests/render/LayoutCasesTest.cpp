@@ -1,5 +1,6 @@
 // The layout cases: each tests/layout/cases/NAME.html beside NAME.txt, its plain-text
-// rendering (written with "\n" line ends; the rendering ends its lines with "\r\n").
+// rendering (written with "\n" line ends; the rendering ends its lines with "\r\n"), and
+// NAME.rules when the case is rendered with content-filter rules.
 
 #include <algorithm>
 #include <filesystem>
@@ -8,7 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include "document/DocumentServices.h"
 #include "tests/render/RenderTestSupport.h"
+#include "tests/tools/CaseFilterRules.h"
 #include "tests/support/TempHome.h"
 
 namespace {
@@ -42,7 +45,11 @@ TEST_P(LayoutCases, RenderAsTheirText)
 {
     std::string base = std::string(KIRAVO_LAYOUT_CASES) + "/" + GetParam();
     bool rendered = false;
+    DocumentServices services = GetDocumentServices();
+    if (UseCaseFilterRules(base + ".html", services))
+        InstallDocumentServices(services);
     std::string text = RenderFile(base + ".html", &rendered);
+    InstallTestDocumentServices();
     ASSERT_TRUE(rendered);
     EXPECT_EQ(WithNewlines(text), ReadTestFile(base + ".txt"));
     EXPECT_TRUE(EndsEveryLineWithCRLF(text));

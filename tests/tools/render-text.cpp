@@ -4,7 +4,8 @@
 //
 //     render-text [--encoding N] [--scripts] FILE.html
 //
-// N is a document encoding number (14 Windows Latin-1 by default, 258 UTF-8). With
+// N is a document encoding number (14 Windows Latin-1 by default, 258 UTF-8). A file
+// FILE.rules beside it gives content-filter rules (see CaseFilterRules.h). With
 // --scripts the page's scripts run as a window would run them, in a window without a
 // screen whose dialogs are answered by their default buttons, so that text written by
 // scripts is laid out and printed; script errors are printed to standard output.
@@ -25,6 +26,7 @@
 #include "foundation/URLEscape.h"
 #include "script/BrowserBinding.h"
 #include "script/WindowlessScripts.h"
+#include "tests/tools/CaseFilterRules.h"
 #include "zel/storage/ZAppFileInfo.h"
 #include "zel/storage/ZEntry.h"
 #include "zel/storage/ZFile.h"
@@ -95,6 +97,7 @@ int main(int argc, char** argv)
     DocumentServices services;
     services.searchableIndexText = kSearchableIndexText;
     services.searchableKeywordsText = kSearchableKeywordsText;
+    UseCaseFilterRules(argv[first], services);
     InstallDocumentServices(services);
 
     ZEntry file(argv[first], ZTraverse::Yes);

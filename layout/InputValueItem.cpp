@@ -1,4 +1,4 @@
-#include "document/InputValueItem.h"
+#include "layout/InputValueItem.h"
 
 InputValueItem::InputValueItem(const char* value, bool selected, CLinkedList* nested)
     : mValue(value ? value : ""), mSelected(selected), mNested(nested)

@@ -1,0 +1,254 @@
+#include "images/Image.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "draw/Pixels.h"
+#include "draw/UpdateRegion.h"
+#include "foundation/MimeType.h"
+#include "foundation/UResourceImp.h"
+#include "images/ImageEntry.h"
+#include "images/ImageHandle.h"
+#include "images/ImageKinds.h"
+#include "zel/kernel/OS.h"
+
+namespace {
+
+constexpr bigtime_t kResourceLockTimeout = 100'000;
+constexpr long kSniffBytes = 6;
+
+// The cache lock lives for the whole run and nests, since deleting an image under it takes
+// it again.
+ZLocker& CacheLocker()
+{
+    static auto* sLocker = new ZLocker("Image cache");
+    return *sLocker;
+}
+
+// Never destroyed: consumer threads may still reach the cache while the process exits.
+std::vector<ImageEntry*>& Rows()
+{
+    static auto* sRows = new std::vector<ImageEntry*>;
+    return *sRows;
+}
+
+// Hold the cache lock.
+ImageEntry* FindRow(const ZString& url)
+{
+    for (ImageEntry* row : Rows())
+        if (row->mURL == url)
+            return row;
+    return nullptr;
+}
+
+ImageEntry* FindOrAddRow(const ZString& url)
+{
+    if (ImageEntry* row = FindRow(url))
+        return row;
+    Rows().push_back(new ImageEntry(url));
+    return Rows().back();
+}
+
+}  // namespace
+
+Image::~Image()
+{
+    for (ImageHandle* handle : mHandles)
+        handle->SetImage(nullptr);
+    // Rows of a destroyed image leave the cache whatever their count: nothing can reach them
+    // any more, and a later glyph of the URL loads the image afresh.
+    ZAutolock lock(CacheLocker());
+    auto& rows = Rows();
+    for (auto it = rows.begin(); it != rows.end();) {
+        if ((*it)->mImage == this) {
+            delete *it;
+            it = rows.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+bool Image::IsDead()
+{
+    return mError.load();
+}
+
+bool Image::IsTransparent()
+{
+    return false;
+}
+
+void Image::SetBGInfo(bool, long, Image*, float, float) {}
+
+bool Image::SetComplete()
+{
+    mComplete = true;
+    return true;
+}
+
+void Image::SetConsumer(ImageConsumer*) {}
+
+int32 Image::CountFramesDone()
+{
+    return 0;
+}
+
+void Image::SetDecodeError(int32 code, const char* name)
+{
+    mDecodeErrorName = name;
+    mDecodeError = code;
+    mError = true;
+}
+
+void Image::Reference()
+{
+    atomic_add(&mRefCount, 1);
+}
+
+// The count is read again under the cache lock: a lookup may have taken one meanwhile.
+void Image::Dereference()
+{
+    if (atomic_add(&mRefCount, -1) > 1)
+        return;
+    ZAutolock lock(CacheLocker());
+    if (CountHandles() == 0 && atomic_add(&mRefCount, 0) < 1)
+        delete this;
+}
+
+void Image::AddImageHandle(ImageHandle* handle)
+{
+    ZAutolock lock(mLocker);
+    if (std::find(mHandles.begin(), mHandles.end(), handle) == mHandles.end())
+        mHandles.push_back(handle);
+}
+
+void Image::DeleteImageHandle(ImageHandle* handle)
+{
+    ZAutolock lock(mLocker);
+    mHandles.erase(std::remove(mHandles.begin(), mHandles.end(), handle), mHandles.end());
+}
+
+int32 Image::CountHandles()
+{
+    ZAutolock lock(mLocker);
+    return int32(mHandles.size());
+}
+
+void Image::Invalidate(UpdateRegion& region)
+{
+    ZAutolock lock(mLocker);
+    for (ImageHandle* handle : std::vector<ImageHandle*>(mHandles))
+        handle->Invalidate(region);
+}
+
+void Image::Open()
+{
+    ZAutolock lock(CacheLocker());
+    Rows();
+}
+
+void Image::Close() {}
+
+Image* Image::GetImageFromCache(const ZString& url, bool& found, bool& error, ImageHold hold)
+{
+    ZAutolock lock(CacheLocker());
+    found = false;
+    ImageEntry* row = FindRow(url);
+    if (!row) {
+        Rows().push_back(new ImageEntry(url));
+        return nullptr;
+    }
+    found = true;
+    error = row->mError;
+    if (row->mImage && hold == ImageHold::Yes)
+        row->mImage->Reference();
+    return row->mImage;
+}
+
+void Image::ReferenceCachedImage(const ZString& url, bool add)
+{
+    ZAutolock lock(CacheLocker());
+    auto& rows = Rows();
+    auto it = std::find_if(rows.begin(), rows.end(), [&](ImageEntry* row) { return row->mURL == url; });
+    if (it == rows.end())
+        return;
+    if (add) {
+        (*it)->Reference();
+        return;
+    }
+    // The row leaves the list before it can delete itself, so no one finds a freed row.
+    ImageEntry* row = *it;
+    size_t index = size_t(it - rows.begin());
+    rows.erase(it);
+    if (row->Dereference() > 0)
+        rows.insert(rows.begin() + long(index), row);
+}
+
+void Image::CachedImageError(const ZString& url)
+{
+    ZAutolock lock(CacheLocker());
+    if (ImageEntry* row = FindRow(url))
+        row->mError = true;
+}
+
+int32 Image::CountCacheRows()
+{
+    ZAutolock lock(CacheLocker());
+    return int32(Rows().size());
+}
+
+Image* Image::NewImageOfType(const char* type)
+{
+    for (const ImageKind* kind = kImageKinds; kind->typeContains; kind++)
+        if (strstr(type, kind->typeContains))
+            return kind->make();
+    return nullptr;
+}
+
+Image* Image::GetImageFromResource(UResourceImp* resource, const ZString& url, ImageHold hold)
+{
+    if (!resource || resource->LockWithTimeout(kResourceLockTimeout) != Z_OK)
+        return nullptr;
+    ZAutolock lock(CacheLocker());
+    ZString resourceURL(resource->GetURL());
+    ImageEntry* row = FindOrAddRow(url);
+    ImageEntry* redirected = resourceURL == url ? row : FindOrAddRow(resourceURL);
+    Image* image = row->mImage ? row->mImage : redirected->mImage;
+    long done = 0;
+    resource->GetProgress(&done, nullptr);
+    if (!image && done >= kSniffBytes) {
+        if (auto* bytes = static_cast<const char*>(resource->GetData(0, kSniffBytes))) {
+            ZString type;
+            MimeType::DetermineFileType("?", bytes, int32(kSniffBytes), type);
+            resource->ReleaseData(const_cast<char*>(bytes), kSniffBytes);
+            image = NewImageOfType(type.String());
+            if (image)
+                image->SetURL(resourceURL.String());
+            else
+                resource->SetStatus(kStoreAborted);
+        }
+    }
+    if (image) {
+        if (!row->mImage)
+            row->mImage = image;
+        if (!redirected->mImage)
+            redirected->mImage = image;
+        if (hold == ImageHold::Yes)
+            image->Reference();
+    }
+    lock.Unlock();
+    resource->Unlock();
+    return image;
+}
+
+void Image::DisposeImage(ImageHandle* handle)
+{
+    Image* image = handle->GetImage();
+    if (!image)
+        return;
+    image->DeleteImageHandle(handle);
+    ZAutolock lock(CacheLocker());
+    if (image->CountHandles() == 0 && atomic_add(&image->mRefCount, 0) < 1)
+        delete image;
+}

@@ -1,0 +1,79 @@
+#pragma once
+// One glyph's counted reference to the shared image of its URL. The handle finds the image
+// in the image cache or starts loading it (a resource and an image consumer of its own),
+// keeps the page background behind the glyph for transparent animations, and measures and
+// draws the image under the image's lock.
+//
+// References: the glyph holds one on its handle; the consumer the handle made holds one until
+// the image exists; the handle holds one on its resource and one on the background's handle.
+// Whoever drops the last reference destroys the handle.
+
+#include <atomic>
+#include <mutex>
+
+#include "foundation/Counted.h"
+#include "zel/app/ZMessenger.h"
+#include "zel/interface/Rect.h"
+#include "zel/support/ZString.h"
+
+class ConnectionManager;
+class DrawPort;
+class Image;
+class ImageHandleOwner;
+class UResourceImp;
+class UpdateRegion;
+
+// Whether a stale cached copy of the image is good enough.
+enum class ImageCacheFlag { Normal, Force };
+
+class ImageHandle : public Counted {
+public:
+    // `worker` (may be null) is told of the consumer the handle starts.
+    ImageHandle(ImageHandleOwner* owner, const ZString& url, ImageCacheFlag cacheFlag,
+        ConnectionManager* manager, const ZMessenger* worker);
+    ~ImageHandle() override;
+
+    // One step of attaching to the image, on the worker's thread.
+    void Idle();
+    Image* GetImage() const { return mImage.load(); }
+    void SetImage(Image* image) { mImage = image; }
+    // The glyph goes: the handle tells it nothing more.
+    void ForgetOwner();
+    bool Complete() const;
+    bool IsDead() const;
+    bool IsTransparent() const;
+    bool ResourceComplete();
+    bool GetRect(ZRect* rect);
+    void Draw(DrawPort* port, ZRect* dest);
+    // From the image, on the thread that decodes it.
+    void Invalidate(UpdateRegion& region);
+    void SetBackgroundColor(long color);
+    // The page's background image lies behind the glyph at (x, y) inside it.
+    void SetBackgroundImage(ImageHandle* background, float x, float y);
+    void Abort();
+    // The resource layer replaced the resource: the handle's reference moves to the new one.
+    void SwitchImp(UResourceImp* resource);
+    UResourceImp* GetResource();
+    const ZString& GetURL() const { return mURL; }
+
+private:
+    void StartLoading(ImageCacheFlag cacheFlag, ConnectionManager* manager);
+    void Attach();
+    void DropResource();
+
+    ImageHandleOwner* mOwner;
+    std::mutex mOwnerLock;
+    std::mutex mResourceLock;
+    UResourceImp* mResource = nullptr;
+    std::atomic<Image*> mImage{nullptr};
+    bool mHasBGColor = false;
+    long mBGColor = 0;
+    ImageHandle* mBackground = nullptr;
+    float mBGX = 0;
+    float mBGY = 0;
+    ZMessenger mWorker;
+    bool mHasWorker = false;
+    // Read by the consumer's thread.
+    std::atomic<bool> mDead{false};
+    ZString mURL;
+};

@@ -1,0 +1,6 @@
+#include "layout/ObjectGlyph.h"
+
+ObjectGlyph* ObjectGlyph::CreateObjectGlyph(Tag*, LayoutDocument*)
+{
+    return nullptr;
+}
