@@ -128,3 +128,38 @@ TEST(DocumentFrames, ShareTheTopDocumentsContext)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(DocumentHandlerTexts, RunAsFunctionBodiesAndAnswer)
+{
+    ScriptEnvironment environment;
+    ScriptPage page;
+    page.Run("var count = 0");
+    struct Case {
+        const char* text;
+        bool allows;
+    } cases[] = {
+        {"count++", true},
+        {"count++; return false", false},
+        {"count++; return true", true},
+        {"count++; return 0", true},
+        {"count++; nosuchfunction()", true},
+    };
+    ASSERT_TRUE(page.document->Lock());
+    for (const Case& c : cases)
+        EXPECT_EQ(page.document->HandlerAllows(c.text), c.allows) << c.text;
+    EXPECT_TRUE(page.document->ExecuteHandler("count++; return false"));
+    EXPECT_FALSE(page.document->ExecuteHandler(""));
+    page.document->Unlock();
+    EXPECT_EQ(page.Eval("count"), "6");
+
+    ContextWrapper* wrapper = page.document->GetScriptContext();
+    ASSERT_TRUE(wrapper->Lock().Lock());
+    EXPECT_FALSE(page.document->ExecuteHandler("count++"));
+    EXPECT_TRUE(page.document->HandlerAllows("count++; return false"));
+    wrapper->Lock().Unlock();
+    EXPECT_EQ(page.Eval("count"), "6");
+}
+
+}  // namespace
