@@ -244,11 +244,6 @@ void Document::SetRefreshTime(int32 seconds)
     mRefreshStart = Seconds(system_time());
 }
 
-void Document::SetRefreshURL(const char* url)
-{
-    ResolveURL(mRefreshURL, url);
-}
-
 bool Document::GetRefreshURL(ZString& out)
 {
     if (mRefreshDelay < 0 || Seconds(system_time()) - mRefreshStart < mRefreshDelay)

@@ -102,8 +102,12 @@ public:
     // An empty or null url gives the base itself.
     void ResolveURL(ZString& out, const char* url);
     void SetRefreshTime(int32 seconds);
-    // Stored resolved against the base.
+    // Stored resolved against the base; a refresh to a script URL, or from a page of the
+    // network to a local file or a built-in page, is dropped (no refresh at all).
     void SetRefreshURL(const char* url);
+    // Whether this page may load the (resolved) URL into a frame, an image or its
+    // background: a page of the network may not load local files or built-in pages.
+    bool MayLoad(const char* url) const;
     // Hands out the refresh URL once its delay has passed; it fires once.
     bool GetRefreshURL(ZString& out);
     const char* GetStoredRefreshURL() const { return mRefreshURL.String(); }
