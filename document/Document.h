@@ -231,6 +231,9 @@ public:
     void KillJSEContext();
     // Empties the page for text a script writes after it was loaded (the document lock held).
     void Reopen();
+    // The document lock taken by a script's native, which already holds the context lock:
+    // that order is the reverse of the usual one, so the wait is bounded (false on time-out).
+    bool LockFromScript();
     // A script's document.write: into the page at the running script's place while the
     // page is parsed, else into the page reopened for it.
     status_t ScriptWrite(const char* text, int32 length);

@@ -96,11 +96,24 @@ void Document::FreeRetired()
     mRetiredRoots.MakeEmpty();
 }
 
+namespace {
+
+constexpr bigtime_t kScriptLockTimeout = 1'000'000;
+
+}  // namespace
+
+bool Document::LockFromScript()
+{
+    if (mLock.LockingThread() == find_thread(nullptr))
+        return mLock.Lock();
+    return mLock.LockWithTimeout(kScriptLockTimeout) == Z_OK;
+}
+
 status_t Document::ScriptWrite(const char* text, int32 length)
 {
     if (!text || length < 0)
         return Z_BAD_VALUE;
-    if (!Lock())
+    if (!LockFromScript())
         return Z_ERROR;
     status_t status = Z_ERROR;
     if (mParser) {
@@ -124,7 +137,7 @@ status_t Document::ScriptWrite(const char* text, int32 length)
 
 void Document::ScriptClose()
 {
-    if (!Lock())
+    if (!LockFromScript())
         return;
     if (mOpen && !mParser && mWrittenParser) {
         mWriting++;

@@ -112,7 +112,7 @@ void BuildTexts(jseContext context, jseVariable object, Document* document)
     ScriptView* view = LinkView(context);
     PutString(context, object, "referrer", view ? view->Referrer().String() : "", jseDontDelete);
     ZString title;
-    if (document->Lock()) {
+    if (document->LockFromScript()) {
         title = document->GetTitle();
         document->Unlock();
     }
@@ -140,7 +140,7 @@ void DocumentPut(jseContext context)
             host.setCookie(url.String(), value.String());
     }
     for (int32 which = kALinkColor; which <= kFGColor; which++) {
-        if (name == kColorMembers[which] && document && document->Lock()) {
+        if (name == kColorMembers[which] && document && document->LockFromScript()) {
             SetColor(document, which, value.String());
             document->Unlock();
         }
@@ -158,7 +158,7 @@ void Close(jseContext context)
 void Open(jseContext context)
 {
     Document* document = ThisDocument(context);
-    if (document && document->Lock()) {
+    if (document && document->LockFromScript()) {
         document->Reopen();
         document->Unlock();
     }

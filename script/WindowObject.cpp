@@ -116,7 +116,7 @@ void WindowPut(jseContext context)
             while (top->GetParent())
                 top = top->GetParent();
             ZString url;
-            if (top->Lock()) {
+            if (top->LockFromScript()) {
                 top->ResolveURL(url, value.String());
                 top->Unlock();
             }
