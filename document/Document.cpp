@@ -35,11 +35,16 @@ int32 Seconds(bigtime_t microseconds)
 
 }  // namespace
 
-Document::Document(DrawPort* port)
-    : mPort(port), mRootGlyph(new DocumentGlyph(this)), mParsed(create_sem(0, "document parsed"))
+Document::Document(DrawPort* port) : mPort(port), mParsed(create_sem(0, "document parsed"))
 {
+    StartPage(kDefaultWidth);
+}
+
+void Document::StartPage(float width)
+{
+    mRootGlyph = new DocumentGlyph(this);
     mRootGlyph->SetBGColor(mBGColor);
-    mRootGlyph->SetWidth(kDefaultWidth);
+    mRootGlyph->SetWidth(width);
     mRootGlyph->SetTop(mMarginHeight);
     mRootGlyph->SetLeft(mMarginWidth);
     mRootGlyph->Open();

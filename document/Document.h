@@ -27,6 +27,7 @@
 struct BrowserWindow;
 class BrowserTimeout;
 class ContextWrapper;
+struct ScriptBinding;
 class ConnectionManager;
 class DocumentGlyph;
 class Form;
@@ -274,7 +275,10 @@ public:
 private:
     void StartParser(UResourceImp* resource, bool openAsText, CLinkedList* savedValues);
     enum class HandlerResult { NotRun, Allowed, Refused };
+    void RefreshDocumentVarOnce(const ScriptBinding& binding, jseContext context);
     HandlerResult RunHandlerText(const char* text);
+    // A new open root glyph of that width, and a new selection.
+    void StartPage(float width);
     void ResetPage();
     void DropWrittenParser();
     void FreeRetired();

@@ -7,7 +7,6 @@
 #include "document/Document.h"
 
 #include "document/DocumentBuilder.h"
-#include "document/DocumentServices.h"
 #include "document/Parser.h"
 #include "layout/DocumentGlyph.h"
 #include "layout/PageSelection.h"
@@ -60,15 +59,7 @@ void Document::ResetPage()
     mIsIndex = false;
     // The written page has the handlers it writes itself, not those of the page it replaces.
     mOnLoad = mOnUnload = mOnKeyDown = mOnKeyPress = mOnKeyUp = mOnMouseDown = mOnMouseUp = "";
-    mRootGlyph = new DocumentGlyph(this);
-    mRootGlyph->SetBGColor(mBGColor);
-    mRootGlyph->SetWidth(mLayoutWidth > 0 ? mLayoutWidth - 2 * mMarginWidth : kDefaultWidth);
-    mRootGlyph->SetTop(mMarginHeight);
-    mRootGlyph->SetLeft(mMarginWidth);
-    mRootGlyph->Open();
-    DocumentServices services = GetDocumentServices();
-    if (services.newSelection)
-        mSelection = services.newSelection();
+    StartPage(mLayoutWidth > 0 ? mLayoutWidth - 2 * mMarginWidth : kDefaultWidth);
     SetPortColors();
     mReadyForDisplay = false;
     mOpen = true;

@@ -182,6 +182,16 @@ void Document::SetupGeneralInfo(bool compatible, jseContext context)
         compatible ? "3.0 (Win95, I)" : binding.version, false, 40, notice.String());
 }
 
+// The document's script object is brought up to date before the first script or handler
+// that may read it (the context lock held).
+void Document::RefreshDocumentVarOnce(const ScriptBinding& binding, jseContext context)
+{
+    if (mDocumentVarUpdated || !mDocumentVar || !binding.update)
+        return;
+    mDocumentVarUpdated = true;
+    binding.update(context, mBrowserWindow, mDocumentVar);
+}
+
 void Document::ExecuteScript(const char* text)
 {
     DocumentServices services = GetDocumentServices();
@@ -195,10 +205,7 @@ void Document::ExecuteScript(const char* text)
     ContextLock lock(mScriptContext);
     jseContext context = mScriptContext->Context();
     jseTemporaryScope scope(context);
-    if (!mDocumentVarUpdated && mDocumentVar && binding.update) {
-        mDocumentVarUpdated = true;
-        binding.update(context, mBrowserWindow, mDocumentVar);
-    }
+    RefreshDocumentVarOnce(binding, context);
     if (!mOwnNameGiven && strstr(text, kOwnNameWord)) {
         mOwnNameGiven = true;
         SetupGeneralInfo(false);
@@ -274,10 +281,7 @@ void Document::ExecuteHandler(jseVariable object, jseVariable handler)
     ContextLock lock(mScriptContext);
     jseContext context = mScriptContext->Context();
     jseTemporaryScope scope(context);
-    if (!mDocumentVarUpdated && mDocumentVar && binding.update) {
-        mDocumentVarUpdated = true;
-        binding.update(context, mBrowserWindow, mDocumentVar);
-    }
+    RefreshDocumentVarOnce(binding, context);
     jseStack stack = jseCreateStack(context);
     jseVariable saved = jseGlobalObject(context);
     jseSetGlobalObject(context, binding.windowObject(context, mBrowserWindow));

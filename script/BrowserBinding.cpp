@@ -94,40 +94,44 @@ jseVariable KindPrototype(jseContext context, const char* kind)
     return jseMember(context, object, "_prototype", jseTypeObject);
 }
 
-jseVariable PutMember(jseContext context, jseVariable object, const char* name, jseVariable value, uint32 attributes)
+namespace {
+
+// Writes a member as the builders do: its attributes cleared, the value, then its attributes.
+template <class Write>
+jseVariable PutWith(jseContext context, jseVariable object, const char* name, jseDataType type, uint32 attributes,
+    Write write)
 {
-    jseVariable member = jseMember(context, object, name, jseTypeUndefined);
+    jseVariable member = jseMember(context, object, name, type);
     jseSetAttributes(context, member, 0);
-    jseAssign(context, member, value);
+    write(member);
     jseSetAttributes(context, member, attributes);
     return member;
+}
+
+}  // namespace
+
+jseVariable PutMember(jseContext context, jseVariable object, const char* name, jseVariable value, uint32 attributes)
+{
+    return PutWith(context, object, name, jseTypeUndefined, attributes,
+        [&](jseVariable member) { jseAssign(context, member, value); });
 }
 
 jseVariable PutString(jseContext context, jseVariable object, const char* name, const char* text, uint32 attributes)
 {
-    jseVariable member = jseMember(context, object, name, jseTypeString);
-    jseSetAttributes(context, member, 0);
-    jsePutString(context, member, text ? text : "");
-    jseSetAttributes(context, member, attributes);
-    return member;
+    return PutWith(context, object, name, jseTypeString, attributes,
+        [&](jseVariable member) { jsePutString(context, member, text ? text : ""); });
 }
 
 jseVariable PutNumber(jseContext context, jseVariable object, const char* name, double value, uint32 attributes)
 {
-    jseVariable member = jseMember(context, object, name, jseTypeNumber);
-    jseSetAttributes(context, member, 0);
-    jsePutNumber(context, member, value);
-    jseSetAttributes(context, member, attributes);
-    return member;
+    return PutWith(context, object, name, jseTypeNumber, attributes,
+        [&](jseVariable member) { jsePutNumber(context, member, value); });
 }
 
 jseVariable PutBoolean(jseContext context, jseVariable object, const char* name, bool value, uint32 attributes)
 {
-    jseVariable member = jseMember(context, object, name, jseTypeBoolean);
-    jseSetAttributes(context, member, 0);
-    jsePutBoolean(context, member, value);
-    jseSetAttributes(context, member, attributes);
-    return member;
+    return PutWith(context, object, name, jseTypeBoolean, attributes,
+        [&](jseVariable member) { jsePutBoolean(context, member, value); });
 }
 
 // The hooks are read-only as well: a script cannot put a function of its own in their place.

@@ -106,41 +106,40 @@ void PushInitial(duk_context* duk, jseDataType type)
 
 using namespace kit;
 
-jseVariable jseCreateVariable(jseContext context, jseDataType type)
+namespace {
+
+// A variable of the program's own holding what `push` leaves on the stack.
+template <class Push>
+Var* NewOwned(Call* call, Push push)
 {
     Var* var = nullptr;
-    Safe(context, [&] {
-        PushInitial(context->duk, type);
+    Safe(call, [&] {
+        push();
         var = new Var;
-        var->slot = Store(context, -1);
+        var->slot = Store(call, -1);
         var->owned = true;
     });
     return var;
+}
+
+}  // namespace
+
+jseVariable jseCreateVariable(jseContext context, jseDataType type)
+{
+    return NewOwned(context, [&] { PushInitial(context->duk, type); });
 }
 
 jseVariable jseCreateSiblingVariable(jseContext context, jseVariable variable)
 {
-    Var* var = nullptr;
-    Safe(context, [&] {
-        PushValue(context, variable);
-        var = new Var;
-        var->slot = Store(context, -1);
-        var->owned = true;
-    });
-    return var;
+    return NewOwned(context, [&] { PushValue(context, variable); });
 }
 
 jseVariable jseCreateConvertedVariable(jseContext context, jseVariable variable, jseConversionTarget target)
 {
-    Var* var = nullptr;
-    Safe(context, [&] {
+    return NewOwned(context, [&] {
         PushValue(context, variable);
         PushConverted(context->duk, -1, target);
-        var = new Var;
-        var->slot = Store(context, -1);
-        var->owned = true;
     });
-    return var;
 }
 
 void jseDestroyVariable(jseContext context, jseVariable variable)
