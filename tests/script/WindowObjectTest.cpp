@@ -47,14 +47,18 @@ TEST(WindowDialogs, AnswerAsTheUserChose)
 TEST(WindowDialogs, WithoutDialogsTheDefaultButtonAnswers)
 {
     ScriptEnvironment environment;
-    ScriptHost none;
-    InstallScriptHost(none);
+    ScriptHost alertsOnly = GetScriptHost();
+    alertsOnly.confirm = nullptr;
+    alertsOnly.prompt = nullptr;
+    InstallScriptHost(alertsOnly);
     ScriptPage page;
-    page.Run("document.write(confirm('x'), ' ', prompt('y', 'z'), ' ', alert('w'))");
-    page.Run("alert = null");
+    EXPECT_EQ(page.Eval("confirm('x')"), "false");
+    EXPECT_EQ(page.Eval("prompt('y', 'z')"), "z");
+    EXPECT_EQ(page.Eval("'[' + prompt('y') + ']'"), "[]");
+    InstallScriptHost(ScriptHost());
+    page.Run("document.write(alert('unseen'))");
+    EXPECT_TRUE(Recorded().dialogs.empty());
     EXPECT_TRUE(Recorded().errors.empty());
-    // The page's text shows the answers.
-    EXPECT_EQ(page.document->GetTextLength() > 0, true);
 }
 
 TEST(WindowView, ScriptsReachTheView)
