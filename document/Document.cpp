@@ -5,6 +5,7 @@
 
 #include "document/AdFilter.h"
 #include "document/AdFilterList.h"
+#include "document/BrowserWindow.h"
 #include "document/DocumentBuilder.h"
 #include "document/DocumentServices.h"
 #include "html/HTMLTags.h"
@@ -34,11 +35,16 @@ int32 Seconds(bigtime_t microseconds)
 
 }  // namespace
 
-Document::Document(DrawPort* port)
-    : mPort(port), mRootGlyph(new DocumentGlyph(this)), mParsed(create_sem(0, "document parsed"))
+Document::Document(DrawPort* port) : mPort(port), mParsed(create_sem(0, "document parsed"))
 {
+    StartPage(kDefaultWidth);
+}
+
+void Document::StartPage(float width)
+{
+    mRootGlyph = new DocumentGlyph(this);
     mRootGlyph->SetBGColor(mBGColor);
-    mRootGlyph->SetWidth(kDefaultWidth);
+    mRootGlyph->SetWidth(width);
     mRootGlyph->SetTop(mMarginHeight);
     mRootGlyph->SetLeft(mMarginWidth);
     mRootGlyph->Open();
@@ -49,6 +55,7 @@ Document::Document(DrawPort* port)
 
 Document::~Document()
 {
+    KillJSEContext();
     if (mParent && mParent->Lock()) {
         mParent->mChildren.RemoveItem(this);
         mParent->Unlock();
@@ -56,6 +63,8 @@ Document::~Document()
     Lock();
     if (mResource)
         mResource->RefCount(-1);
+    DropWrittenParser();
+    FreeRetired();
     delete mPort;
     delete mRootGlyph;
     delete mSelection;
@@ -77,7 +86,7 @@ Document::~Document()
 
 Document* Document::CreateFromResource(ConnectionManager* manager, UResourceImp* resource, DrawPort* port,
     bool openAsText, uint32 encoding, bool forceCache, CLinkedList* savedValues, ZMessenger* worker,
-    const char* frameName, int32 frameValue, Document* parent, BrowserWindow* browserWindow)
+    const char* frameName, int32 frameValue, Document* parent, BrowserWindow* browserWindow, void* scriptEngine)
 {
     auto* document = new Document(port);
     if (!document->Lock()) {
@@ -93,6 +102,11 @@ Document* Document::CreateFromResource(ConnectionManager* manager, UResourceImp*
         document->mConnectionManager = manager;
     }
     document->mBrowserWindow = browserWindow;
+    if (scriptEngine) {
+        document->EnableJavaScript(true, scriptEngine);
+        if (browserWindow && !browserWindow->view)
+            browserWindow->document = document;
+    }
     if (worker) {
         document->mWorker = *worker;
         document->mHasWorker = true;
@@ -235,11 +249,6 @@ void Document::SetRefreshTime(int32 seconds)
     mRefreshStart = Seconds(system_time());
 }
 
-void Document::SetRefreshURL(const char* url)
-{
-    ResolveURL(mRefreshURL, url);
-}
-
 bool Document::GetRefreshURL(ZString& out)
 {
     if (mRefreshDelay < 0 || Seconds(system_time()) - mRefreshStart < mRefreshDelay)
@@ -283,13 +292,14 @@ void Document::Finalize()
 {
     mRootGlyph->Close();
     mOpen = false;
-    if (!mOnLoad.IsEmpty())
-        ExecuteScript(mOnLoad.String());
     // A parser that nobody else follows is ended with its parse; it holds the builder,
-    // whose reference keeps the document.
+    // whose reference keeps the document. It is done before onLoad runs, so that a page
+    // the script reopens gets a parser of its own.
     if (!mHasWorker && mParser)
         mParserMessenger.SendMessage(Z_QUIT_REQUESTED);
     mParser = nullptr;
+    if (!mOnLoad.IsEmpty())
+        ExecuteScript(mOnLoad.String());
     release_sem(mParsed);
 }
 
@@ -390,38 +400,4 @@ void Document::DoBlink()
         static_cast<TextGlyph*>(mBlinking.ItemAt(i))->GetBounds(&bounds);
         view->InvalidateView(&bounds);
     }
-}
-
-void Document::EnableJavaScript(bool enable, void* engine)
-{
-    mScriptsEnabled = enable;
-    mScriptEngine = engine;
-}
-
-void Document::AddScript(const char* text, int32 code)
-{
-    if (!mScriptsEnabled || !text)
-        return;
-    if (code == -1)
-        ExecuteScript(text);
-    else if (code == kAttrOnLoad)
-        mOnLoad = text;
-    else if (code == kAttrOnUnload)
-        mOnUnload = text;
-}
-
-bool Document::ExecuteHandler(const char* text)
-{
-    DocumentServices services = GetDocumentServices();
-    if (!mScriptsEnabled || !services.executeScript || !text || !*text)
-        return false;
-    services.executeScript(this, text);
-    return true;
-}
-
-void Document::ExecuteScript(const char* text)
-{
-    DocumentServices services = GetDocumentServices();
-    if (mScriptsEnabled && services.executeScript)
-        services.executeScript(this, text);
 }

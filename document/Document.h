@@ -14,6 +14,7 @@
 #include "foundation/Counted.h"
 #include "foundation/LinkedList.h"
 #include "foundation/URLParser.h"
+#include "kits/scriptease/ScriptEase.h"
 #include "layout/AnchorDocument.h"
 #include "layout/LayoutDocument.h"
 #include "zel/app/ZMessenger.h"
@@ -23,7 +24,10 @@
 #include "zel/support/ZLocker.h"
 #include "zel/support/ZString.h"
 
-class BrowserWindow;
+struct BrowserWindow;
+class BrowserTimeout;
+class ContextWrapper;
+struct ScriptBinding;
 class ConnectionManager;
 class DocumentGlyph;
 class Form;
@@ -73,10 +77,13 @@ public:
     ~Document() override;
 
     // A document for the resource (which may be null for an empty page), with its builder
-    // and parser started; null when it cannot be locked. Takes the port.
+    // and parser started; null when it cannot be locked. Takes the port. With a script
+    // engine, scripts are enabled before the parser starts, and a window record without a
+    // view shows this document.
     static Document* CreateFromResource(ConnectionManager* manager, UResourceImp* resource, DrawPort* port,
         bool openAsText, uint32 encoding, bool forceCache, CLinkedList* savedValues, ZMessenger* worker,
-        const char* frameName, int32 frameValue, Document* parent, BrowserWindow* browserWindow);
+        const char* frameName, int32 frameValue, Document* parent, BrowserWindow* browserWindow,
+        void* scriptEngine = nullptr);
 
     bool Lock() override;
     void Unlock() override;
@@ -96,8 +103,12 @@ public:
     // An empty or null url gives the base itself.
     void ResolveURL(ZString& out, const char* url);
     void SetRefreshTime(int32 seconds);
-    // Stored resolved against the base.
+    // Stored resolved against the base; a refresh to a script URL, or from a page of the
+    // network to a local file or a built-in page, is dropped (no refresh at all).
     void SetRefreshURL(const char* url);
+    // Whether this page may load the (resolved) URL into a frame, an image or its
+    // background: a page of the network may not load local files or built-in pages.
+    bool MayLoad(const char* url) const;
     // Hands out the refresh URL once its delay has passed; it fires once.
     bool GetRefreshURL(ZString& out);
     const char* GetStoredRefreshURL() const { return mRefreshURL.String(); }
@@ -116,8 +127,8 @@ public:
     // A new client-side image map, kept by the document; the builder adds its areas.
     ImageMap* AddImageMap(const char* name);
     ImageMap* GetImageMaps() override;
-    // A link's handler runs as script text; the script binding compiles handlers later.
-    void InitJavaScript() override {}
+    // A link's or control's handler text runs as script text; it is skipped on a thread
+    // that runs a script already. Whether it ran.
     bool ExecuteHandler(const char* text) override;
     // Runs a form's handler text: false only when it ran and answered false.
     bool HandlerAllows(const char* text);
@@ -201,12 +212,38 @@ public:
     bool NeedsBlink() const { return !mBlinking.IsEmpty(); }
     void DoBlink();
 
-    // SCRIPT text (code -1) runs at once; the BODY handlers' texts (their attribute codes)
-    // are kept. Nothing happens while scripts are disabled.
+    // Scripts (DocumentScripts.cpp). SCRIPT text (code -1) runs at once; the BODY
+    // handlers' texts (their attribute codes) are kept. Nothing happens while scripts are
+    // disabled.
     void AddScript(const char* text, int32 code);
     void ExecuteScript(const char* text);
     void EnableJavaScript(bool enable, void* engine);
+    bool ScriptsEnabled() const { return mScriptsEnabled; }
     const char* GetOnLoadScript() const { return mOnLoad.String(); }
+    // A BODY handler's text by its attribute code ("" when none).
+    const char* GetBodyHandler(int32 code) const;
+    void InitJavaScript() override;
+    // The compiled handler, or null (also when the calling thread runs a script).
+    jseVariable AddHandler(jseVariable object, const char* name, const char* text);
+    void ExecuteHandler(jseVariable object, jseVariable handler);
+    void UpdateObject(jseVariable object);
+    void SetupGeneralInfo(bool compatible, jseContext context = nullptr);
+    void SetTimeoutThread(BrowserTimeout* timeout);
+    void KillJSEContext();
+    // Empties the page for text a script writes after it was loaded (the document lock held).
+    void Reopen();
+    // The document lock taken by a script's native, which already holds the context lock:
+    // that order is the reverse of the usual one, so the wait is bounded (false on time-out).
+    bool LockFromScript();
+    // A script's document.write: into the page at the running script's place while the
+    // page is parsed, else into the page reopened for it.
+    status_t ScriptWrite(const char* text, int32 length);
+    // A script's document.close: finishes a page the script reopened and wrote.
+    void ScriptClose();
+    // Takes a copy of the document's script object.
+    void SetDocumentVar(jseVariable object);
+    jseVariable GetDocumentVar() const { return mDocumentVar; }
+    ContextWrapper* GetScriptContext() const { return mScriptContext; }
 
     UResourceImp* GetResource() const { return mResource; }
     // Keeps a reference to the new resource and drops the old one.
@@ -237,6 +274,14 @@ public:
 
 private:
     void StartParser(UResourceImp* resource, bool openAsText, CLinkedList* savedValues);
+    enum class HandlerResult { NotRun, Allowed, Refused };
+    void RefreshDocumentVarOnce(const ScriptBinding& binding, jseContext context);
+    HandlerResult RunHandlerText(const char* text);
+    // A new open root glyph of that width, and a new selection.
+    void StartPage(float width);
+    void ResetPage();
+    void DropWrittenParser();
+    void FreeRetired();
     void CloseFrameLevel();
     void DeleteForms();
     void ReleaseFrameset();
@@ -327,6 +372,22 @@ private:
     void* mScriptEngine = nullptr;
     ZString mOnLoad;
     ZString mOnUnload;
+    ZString mOnKeyDown;
+    ZString mOnKeyPress;
+    ZString mOnKeyUp;
+    ZString mOnMouseDown;
+    ZString mOnMouseUp;
+    bool mScriptsInitialized = false;
+    bool mOwnNameGiven = false;
+    bool mDocumentVarUpdated = false;
+    ContextWrapper* mScriptContext = nullptr;
+    // The parser of text written into the page after a script reopened it; owned, and
+    // never freed while its tokenizing is on the stack (mWriting).
+    Parser* mWrittenParser = nullptr;
+    ZList mRetiredParsers;
+    ZList mRetiredRoots;
+    int32 mWriting = 0;
+    jseVariable mDocumentVar = nullptr;
     BrowserWindow* mBrowserWindow = nullptr;
     ZList mChildren;
     sem_id mParsed;

@@ -43,6 +43,9 @@ public:
     DocumentBuilder(const DocumentBuilder&) = delete;
     DocumentBuilder& operator=(const DocumentBuilder&) = delete;
 
+    // The document lets go of a builder it owns (one it made for a script's text): the
+    // builder no longer touches it.
+    void ForgetDocument() { mDocument = nullptr; }
     // References the document and appends to its root glyph; takes the filter.
     void SetDocument(Document* document, ContentFilter* filter);
     void SetEncoding(uint32 encoding) override;

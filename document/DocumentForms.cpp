@@ -19,9 +19,11 @@ Form* FormOf(InputGlyph* control)
 bool Document::HandlerAllows(const char* text)
 {
     DocumentServices services = GetDocumentServices();
-    if (!mScriptsEnabled || !services.evaluateHandler || !text || !*text)
+    if (!mScriptsEnabled || !text || !*text)
         return true;
-    return services.evaluateHandler(this, text);
+    if (services.evaluateHandler)
+        return services.evaluateHandler(this, text);
+    return RunHandlerText(text) != HandlerResult::Refused;
 }
 
 void Document::AddForm(Form* form)

@@ -83,6 +83,8 @@ void Document::AddFrame(int32 scrolling, int32 marginWidth, int32 marginHeight, 
     }
     ZString url;
     ResolveURL(url, src);
+    if (!MayLoad(url.String()))
+        url = "";
     item->SetURL(url.String());
     if (item->NextItem())
         mCurrentFrame = item->NextItem();

@@ -38,14 +38,16 @@ void Document::AddBackground(const char* url, int32 text, int32 background, int3
     mRootGlyph->SetBGColor(background);
     DocumentServices services = GetDocumentServices();
     PortView* view = mPort ? PortView::Of(mPort) : nullptr;
+    ZString resolved;
+    ResolveURL(resolved, url);
+    if (url && *url && !MayLoad(resolved.String()))
+        url = nullptr;
     Glyph* glyph = url && *url && services.newImage
                        ? services.newImage(mConnectionManager, mForceCache, mHasWorker ? &mWorker : nullptr, this)
                        : nullptr;
     PageImage* image = glyph ? PageImage::Of(glyph) : nullptr;
     if (image) {
-        ZString source;
-        ResolveURL(source, url);
-        glyph->SetAttributeStr(kAttrSrc, source.String());
+        glyph->SetAttributeStr(kAttrSrc, resolved.String());
         glyph->SetAttribute(kAttrHSpace, 0, false);
         glyph->SetAttribute(kAttrVSpace, 0, false);
         delete mBGImage;
@@ -207,8 +209,10 @@ void Document::AddImage(Glyph* glyph)
     mImages.AddItem(glyph);
     ZString source;
     ResolveURL(source, image->GetSRC());
+    if (!MayLoad(source.String()))
+        source = "";
     image->SetSRC(source.String());
-    if (mShowImages)
+    if (mShowImages && !source.IsEmpty())
         image->Load();
     else
         image->Abort();

@@ -43,6 +43,24 @@ status_t Parser::ReentrantWrite(const uint8* bytes, int32 length)
     return mTokenizer.ReentrantWrite(bytes, length);
 }
 
+status_t Parser::WriteNow(const uint8* bytes, int32 length)
+{
+    status_t status = mTokenizer.ReentrantWrite(bytes, length);
+    if (status == Z_OK)
+        mTokenizer.TakeWritten();
+    return status;
+}
+
+void Parser::Finish()
+{
+    if (mFinalized)
+        return;
+    mFinished = true;
+    mFinalized = true;
+    mTokenizer.Finish();
+    mBuilder->Finalize();
+}
+
 bool Parser::Complete()
 {
     if (!Consumer::Complete())

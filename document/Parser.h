@@ -26,6 +26,10 @@ public:
     // Text a script writes through the document; it is read before the document's next
     // byte. Called on the parser's thread, from a script its builder runs.
     status_t ReentrantWrite(const uint8* bytes, int32 length);
+    // For a parser without a resource (a document a script reopened): the text is
+    // tokenized at once. Finish ends its tokenizing and finalizes the builder.
+    status_t WriteNow(const uint8* bytes, int32 length);
+    void Finish();
     // False while data may still come; otherwise finishes the tokenizing once.
     bool Complete() override;
     // At the end: finishes, finalizes the builder and stops listening.

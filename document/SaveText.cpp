@@ -54,6 +54,9 @@ void LayOutWhileParsing(Document* document, bigtime_t timeout)
         document->GetRootGlyph()->Close();
         document->Unlock();
     }
+    // A page that a script reopened and wrote ends with the page it replaced.
+    if (parsed)
+        document->ScriptClose();
     IdleLocked(document, band);
 }
 
@@ -77,7 +80,7 @@ void WriteBands(Document* document, TextDrawPort* port, UResourceImp* output)
 
 }  // namespace
 
-UResourceImp* SaveHTMLAsText(UResourceImp* html, uint32 encoding, bigtime_t timeout)
+UResourceImp* SaveHTMLAsText(UResourceImp* html, uint32 encoding, bigtime_t timeout, const TextScripts* scripts)
 {
     if (!html)
         return nullptr;
@@ -85,7 +88,7 @@ UResourceImp* SaveHTMLAsText(UResourceImp* html, uint32 encoding, bigtime_t time
     output->SetContentType("text/plain");
     auto* port = new TextDrawPort;
     Document* document = Document::CreateFromResource(nullptr, html, port, false, encoding, false, nullptr,
-        nullptr, nullptr, 0, nullptr, nullptr);
+        nullptr, nullptr, 0, nullptr, scripts ? scripts->window : nullptr, scripts ? scripts->engine : nullptr);
     if (!document) {
         delete output;
         return nullptr;
@@ -98,6 +101,15 @@ UResourceImp* SaveHTMLAsText(UResourceImp* html, uint32 encoding, bigtime_t time
     }
     LayOutWhileParsing(document, timeout);
     WriteBands(document, port, output);
+    // The parser's thread may hold the document a little longer; the window and its
+    // scripts end here, with the rendering.
+    if (scripts && document->Lock()) {
+        document->EnableJavaScript(false, nullptr);
+        document->KillJSEContext();
+        document->Unlock();
+    }
+    if (scripts && scripts->release)
+        scripts->release(scripts->window);
     document->Dereference();
     output->RefCount(1);
     return output;

@@ -139,6 +139,14 @@ int32 Tokenizer::TakeTagRun(const uint8* bytes, int32 length)
     return taken;
 }
 
+void Tokenizer::TakeWritten()
+{
+    while (mQueuePosition < mQueue.size())
+        TakeQueued();
+    if (!mInTag && mComment == Comment::None)
+        DispatchText(CutCharacter::Keep);
+}
+
 // Unlike the scripts' text that is still queued when the last block has been read, which
 // is read here, a reference, an ESC or a tag left open by the data's end is finished.
 void Tokenizer::Finish()

@@ -40,6 +40,10 @@ public:
     status_t ReentrantWrite(const uint8* bytes, int32 length);
     // The document's data have ended: hands on whatever is still open.
     void Finish();
+    // Tokenizes the text scripts wrote into a document that has no data of its own (one a
+    // script reopened): it is read at once, and its text is handed on without waiting for
+    // more; what a tag or comment left open waits for the next text or for Finish.
+    void TakeWritten();
 
 private:
     enum class Comment {

@@ -2,29 +2,40 @@
 // layer renders it: the file's resource is parsed, built, laid out at 640 pixels through the
 // character grid and written as lines ended by "\r\n".
 //
-//     render-text [--encoding N] FILE.html
+//     render-text [--encoding N] [--scripts] FILE.html
 //
 // N is a document encoding number (14 Windows Latin-1 by default, 258 UTF-8). A file
-// FILE.rules beside it gives content-filter rules (see CaseFilterRules.h).
+// FILE.rules beside it gives content-filter rules (see CaseFilterRules.h). With
+// --scripts the page's scripts run as a window would run them, in a window without a
+// screen whose dialogs are answered by their default buttons, so that text written by
+// scripts is laid out and printed; script errors are printed to standard output.
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+
+#include <vector>
 
 #include "app/Strings.h"
 #include "document/DocumentServices.h"
+#include "document/ScriptBinding.h"
 #include "document/SaveText.h"
 #include "foundation/UResource.h"
 #include "foundation/UResourceImp.h"
 #include "foundation/URLEscape.h"
+#include "script/BrowserBinding.h"
+#include "script/WindowlessScripts.h"
 #include "tests/tools/CaseFilterRules.h"
+#include "zel/storage/ZAppFileInfo.h"
 #include "zel/storage/ZEntry.h"
+#include "zel/storage/ZFile.h"
 
 namespace {
 
 int Usage()
 {
-    fprintf(stderr, "usage: render-text [--encoding N] FILE.html\n");
+    fprintf(stderr, "usage: render-text [--encoding N] [--scripts] FILE.html\n");
     return 2;
 }
 
@@ -43,16 +54,42 @@ bool WriteAll(UResourceImp* text)
 
 }  // namespace
 
+namespace {
+
+// The program's version texts, and its content types as the navigator lists them.
+void InstallScripts()
+{
+    static version_info version;
+    ZFile self("/proc/self/exe", Z_READ_ONLY);
+    ZAppFileInfo info(&self);
+    info.GetVersionInfo(&version, Z_APP_VERSION_KIND);
+    static std::vector<ScriptMimeRow> rows;
+    for (const CanHandleType* row = GetCanHandleList(); row->type; row++)
+        rows.push_back({row->type, row->description, row->suffixes});
+    rows.push_back({nullptr, nullptr, nullptr});
+    InstallBrowserBinding(version.long_info, version.short_info, rows.data());
+}
+
+}  // namespace
+
 int main(int argc, char** argv)
 {
     uint32 encoding = kEncodingDefault;
+    bool scripts = false;
     int first = 1;
-    if (argc == 4 && strcmp(argv[1], "--encoding") == 0) {
-        char* end = nullptr;
-        encoding = uint32(strtoul(argv[2], &end, 10));
-        if (!*argv[2] || *end)
+    while (first < argc - 1) {
+        if (strcmp(argv[first], "--scripts") == 0) {
+            scripts = true;
+            first++;
+        } else if (strcmp(argv[first], "--encoding") == 0 && first + 2 < argc) {
+            char* end = nullptr;
+            encoding = uint32(strtoul(argv[first + 1], &end, 10));
+            if (!*argv[first + 1] || *end)
+                return Usage();
+            first += 2;
+        } else {
             return Usage();
-        first = 3;
+        }
     }
     if (argc != first + 1)
         return Usage();
@@ -80,7 +117,12 @@ int main(int argc, char** argv)
         fprintf(stderr, "render-text: cannot open %s %s\n", argv[first], error.String());
         return 1;
     }
-    UResourceImp* text = SaveHTMLAsText(html, encoding);
+    std::unique_ptr<WindowlessScripts> window;
+    if (scripts) {
+        InstallScripts();
+        window = std::make_unique<WindowlessScripts>();
+    }
+    UResourceImp* text = SaveHTMLAsText(html, encoding, kSaveTextTimeout, window ? window->Scripts() : nullptr);
     html->RefCount(-1);
     if (!text) {
         fprintf(stderr, "render-text: cannot render %s\n", argv[first]);

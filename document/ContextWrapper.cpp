@@ -1,0 +1,6 @@
+#include "document/ContextWrapper.h"
+
+ContextWrapper::~ContextWrapper()
+{
+    jseTerminateExternalLink(mContext);
+}

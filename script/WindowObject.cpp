@@ -1,0 +1,296 @@
+// The window object of a document view: its members, its methods (dialogs, windows, focus,
+// scrolling, time-outs) and its hooks. A window record without a view answers the empty
+// value: its relatives are itself, its texts are empty, and what would act on a view
+// does nothing.
+
+#include "document/BrowserWindow.h"
+#include "document/Document.h"
+#include "foundation/URLParser.h"
+#include "script/BindingSupport.h"
+#include "script/BrowserBinding.h"
+#include "script/BrowserTimeout.h"
+#include "script/ScriptHost.h"
+#include "script/ScriptView.h"
+
+namespace {
+
+using namespace binding;
+
+constexpr uint32 kFixed = jseDontDelete | jseReadOnly;
+constexpr uint32 kNativeFlags = 0x42;
+
+ScriptView* ViewOf(BrowserWindow* window)
+{
+    return window ? window->view : nullptr;
+}
+
+// The document whose object the window shows: the view's current one, else the record's.
+Document* AcquireWindowDocument(BrowserWindow* window)
+{
+    if (ScriptView* view = ViewOf(window))
+        return view->AcquireCurrentDocument();
+    if (window->document)
+        window->document->Reference();
+    return window->document;
+}
+
+jseVariable RelativeObject(jseContext context, BrowserWindow* relative, jseVariable self)
+{
+    return relative ? browserWindowObject(context, relative) : self;
+}
+
+void BuildFrames(jseContext context, jseVariable object, BrowserWindow* window)
+{
+    std::vector<ScriptView::Frame> frames;
+    if (ScriptView* view = ViewOf(window))
+        frames = view->Frames();
+    jseVariable array = CreateNewObject(context, "Array");
+    for (size_t i = 0; i < frames.size(); i++) {
+        jseVariable frame = browserWindowObject(context, frames[i].window);
+        PutMember(context, frame, "__parent__", object, jseDontEnum);
+        jseAssign(context, jseIndexMemberEx(context, array, long(i), jseTypeObject, jseCreateVar), frame);
+        const char* name = frames[i].name.String();
+        if (!IsPageNameAllowed(name))
+            continue;
+        PutMember(context, array, name, frame, 0);
+        if (jseMemberEx(context, object, name, jseTypeObject, jseDontCreateMember))
+            PutMember(context, object, name, frame, jseDontDelete);
+    }
+    PutMember(context, object, "frames", array, 0);
+    PutNumber(context, object, "length", double(frames.size()), 0);
+}
+
+void BuildTexts(jseContext context, jseVariable object, BrowserWindow* window)
+{
+    ScriptView* view = ViewOf(window);
+    PutString(context, object, "defaultStatus", view ? view->DefaultStatus().String() : "", 0);
+    PutString(context, object, "name", view ? view->Name().String() : "", 0);
+    PutString(context, object, "status", view ? view->Status().String() : "", 0);
+    PutBoolean(context, object, "closed", window->alive, 0);
+}
+
+void BuildDocumentMember(jseContext context, jseVariable object, BrowserWindow* window)
+{
+    Document* document = AcquireWindowDocument(window);
+    if (!document)
+        return;
+    jseVariable existing = jseMemberEx(context, object, "document", jseTypeObject, jseDontCreateMember);
+    jseVariable documentObject = existing && GetAddress(context, existing, kDocumentAddress) == document
+                                     ? existing
+                                     : CreateNewObject(context, "Object");
+    BuildDocument(context, documentObject, document, window);
+    PutMember(context, documentObject, "__parent__", object, jseDontEnum);
+    PutMember(context, object, "document", documentObject, kFixed);
+    document->Dereference();
+}
+
+// The window's location: the URL it shows. Assigning it loads a URL (through "_put").
+void BuildLocationMember(jseContext context, jseVariable object, BrowserWindow* window)
+{
+    jseVariable location = jseMemberEx(context, object, "location", jseTypeObject, jseDontCreateMember);
+    if (!location || jseGetType(context, location) != jseTypeObject)
+        location = PutMember(context, object, "location", CreateNewObject(context, "Object"), jseDontDelete);
+    ScriptView* view = ViewOf(window);
+    PutString(context, location, "href", view ? view->URL().String() : "", 0);
+    PutMember(context, location, "__parent__", object, jseDontEnum);
+}
+
+void WindowUpdate(jseContext context)
+{
+    jseVariable self = jseGetCurrentThisVariable(context);
+    if (BrowserWindow* window = ThisWindow(context))
+        BuildWindow(context, self, window);
+}
+
+// "location" loads the value resolved against the top document; "defaultStatus" and
+// "status" set the view's texts; the member takes the value in every case.
+void WindowPut(jseContext context)
+{
+    BrowserWindow* window = ThisWindow(context);
+    ZString name = PutName(context);
+    ZString value = ArgumentText(context, 1);
+    ScriptView* view = ViewOf(window);
+    if (view && name == "location") {
+        if (Document* document = AcquireWindowDocument(window)) {
+            Document* top = document;
+            while (top->GetParent())
+                top = top->GetParent();
+            ZString url;
+            if (top->LockFromScript()) {
+                top->ResolveURL(url, value.String());
+                top->Unlock();
+            }
+            document->Dereference();
+            view->GoToURL(url.String());
+        }
+    } else if (view && name == "defaultStatus") {
+        view->SetDefaultStatus(value.String());
+    } else if (view && name == "status") {
+        view->SetStatus(value.String());
+    }
+    jseAssign(context, jseMember(context, jseGetCurrentThisVariable(context), name.String(), jseTypeUndefined),
+        jseFuncVar(context, 1));
+}
+
+void ReturnBoolean(jseContext context, bool value)
+{
+    jseVariable result = jseCreateVariable(context, jseTypeBoolean);
+    jsePutBoolean(context, result, value);
+    jseReturnVar(context, result);
+    jseDestroyVariable(context, result);
+}
+
+void Alert(jseContext context)
+{
+    ZString message = ArgumentText(context, 0);
+    ScriptHost host = GetScriptHost();
+    if (ThisWindow(context) && host.alert)
+        host.alert(message.String());
+}
+
+// Without dialogs the default button answers: "Cancel".
+void Confirm(jseContext context)
+{
+    ZString message = ArgumentText(context, 0);
+    ScriptHost host = GetScriptHost();
+    ReturnBoolean(context, ThisWindow(context) && host.confirm && host.confirm(message.String()));
+}
+
+// Without dialogs the default button answers: "OK" with the untouched field.
+void Prompt(jseContext context)
+{
+    ZString message = ArgumentText(context, 0);
+    ZString answer = jseFuncVarCount(context) > 1 ? ArgumentText(context, 1) : ZString("");
+    ScriptHost host = GetScriptHost();
+    if (host.prompt && !host.prompt(message.String(), &answer))
+        answer = "";
+    jseVariable result = jseCreateVariable(context, jseTypeString);
+    jsePutString(context, result, answer.String());
+    jseReturnVar(context, result);
+    jseDestroyVariable(context, result);
+}
+
+void Open(jseContext context)
+{
+    BrowserWindow* window = ThisWindow(context);
+    ZString url = jseFuncVarCount(context) > 0 ? ArgumentText(context, 0) : ZString("");
+    ScriptView* view = ViewOf(window);
+    BrowserWindow* opened = nullptr;
+    if (view) {
+        ZString base = view->URL();
+        URLParser baseURL;
+        baseURL.SetURL(base.String());
+        URLParser relative;
+        relative.SetURL(url.String());
+        ZString resolved;
+        if (url.IsEmpty())
+            resolved = base;
+        else
+            relative.BuildURL(resolved, baseURL);
+        opened = view->OpenWindow(resolved.String());
+    }
+    if (!opened) {
+        jseVariable result = jseCreateVariable(context, jseTypeNull);
+        jseReturnVar(context, result);
+        jseDestroyVariable(context, result);
+        return;
+    }
+    jseReturnVar(context, browserWindowObject(context, opened));
+}
+
+void Close(jseContext context)
+{
+    if (ScriptView* view = ViewOf(ThisWindow(context)))
+        view->CloseWindow();
+}
+
+void Blur(jseContext context)
+{
+    if (ScriptView* view = ViewOf(ThisWindow(context)))
+        view->Blur();
+}
+
+void Focus(jseContext context)
+{
+    if (ScriptView* view = ViewOf(ThisWindow(context)))
+        view->Focus();
+}
+
+void Scroll(jseContext context)
+{
+    ScriptView* view = ViewOf(ThisWindow(context));
+    double x = jseGetNumber(context, jseFuncVar(context, 0));
+    double y = jseGetNumber(context, jseFuncVar(context, 1));
+    if (view)
+        view->ScrollTo(float(x), float(y));
+}
+
+void MoveBy(jseContext context)
+{
+    ScriptView* view = ViewOf(ThisWindow(context));
+    double dx = jseGetNumber(context, jseFuncVar(context, 0));
+    double dy = jseGetNumber(context, jseFuncVar(context, 1));
+    if (view)
+        view->MoveWindowBy(float(dx), float(dy));
+}
+
+void SetTimeout(jseContext context)
+{
+    ZString code = ArgumentText(context, 0);
+    double delay = jseGetNumber(context, jseFuncVar(context, 1));
+    unsigned long milliseconds = delay > 0 && delay < 1e12 ? (unsigned long)(delay) : 0;
+    jseReturnLong(context, browserSetTimeout(context, ThisWindow(context), code.String(), milliseconds));
+}
+
+void ClearTimeout(jseContext context)
+{
+    double handle = jseGetNumber(context, jseFuncVar(context, 0));
+    if (handle >= 1 && handle < 2147483648.0)
+        ClearTimeoutHandle(ThisWindow(context), long(handle));
+}
+
+const jseFunctionDescription kWindowNatives[] = {
+    {"_prototype.alert", Alert, 1, 1, jseDontEnum, kNativeFlags},
+    {"_prototype.blur", Blur, 0, 0, jseDontEnum, kNativeFlags},
+    {"_prototype.clearTimeout", ClearTimeout, 1, 1, jseDontEnum, kNativeFlags},
+    {"_prototype.close", Close, 0, 0, jseDontEnum, kNativeFlags},
+    {"_prototype.confirm", Confirm, 1, 1, jseDontEnum, kNativeFlags},
+    {"_prototype.focus", Focus, 0, 0, jseDontEnum, kNativeFlags},
+    {"_prototype.open", Open, 0, 4, jseDontEnum, kNativeFlags},
+    {"_prototype.prompt", Prompt, 1, 2, jseDontEnum, kNativeFlags},
+    {"_prototype.scroll", Scroll, 2, 2, jseDontEnum, kNativeFlags},
+    {"_prototype.moveBy", MoveBy, 2, 2, jseDontEnum, kNativeFlags},
+    {"_prototype.setTimeout", SetTimeout, 2, 2, jseDontEnum, kNativeFlags},
+    {nullptr, nullptr, 0, 0, 0, 0},
+};
+
+}  // namespace
+
+namespace binding {
+
+void AddWindowNatives(jseContext context)
+{
+    jseAddLibrary(context, nullptr, kWindowNatives);
+    AddDocumentNatives(context);
+}
+
+void BuildWindow(jseContext context, jseVariable object, BrowserWindow* window)
+{
+    jseTemporaryScope scope(context);
+    jseDeleteMember(context, object, "_put");
+    PutAddress(context, object, kWindowAddress, window);
+    PutMember(context, object, "_prototype", OriginalGlobal(context), kHidden);
+    PutMember(context, object, "self", object, kFixed);
+    PutMember(context, object, "window", object, kFixed);
+    ScriptView* view = ViewOf(window);
+    PutMember(context, object, "top", RelativeObject(context, view ? view->TopWindow() : nullptr, object), kFixed);
+    PutMember(context, object, "parent", RelativeObject(context, view ? view->ParentWindow() : nullptr, object), kFixed);
+    PutMember(context, object, "opener", RelativeObject(context, view ? view->OpenerWindow() : nullptr, object), kFixed);
+    BuildFrames(context, object, window);
+    BuildTexts(context, object, window);
+    BuildDocumentMember(context, object, window);
+    BuildLocationMember(context, object, window);
+    AddHooks(context, object, WindowUpdate, WindowPut);
+}
+
+}  // namespace binding

@@ -1,0 +1,23 @@
+# Runs render-text on a page whose scripts write text, with and without --scripts.
+file(REMOVE_RECURSE ${DIR})
+file(MAKE_DIRECTORY ${DIR})
+set(page ${DIR}/page.html)
+file(WRITE ${page} "<html><body>before <script>document.write('<b>written ' + prompt('q', 'answer') + ' ' + confirm('c') + '</b>'); oops()</script> after</body></html>")
+
+execute_process(COMMAND ${TOOL} --scripts ${page} RESULT_VARIABLE result OUTPUT_VARIABLE output)
+if(NOT result EQUAL 0 OR NOT output MATCHES "before written answer false after"
+   OR NOT output MATCHES "JavaScript error: ReferenceError")
+  message(FATAL_ERROR "--scripts: exit ${result}, '${output}'")
+endif()
+execute_process(COMMAND ${TOOL} --encoding 258 --scripts ${page} RESULT_VARIABLE result OUTPUT_VARIABLE output)
+if(NOT result EQUAL 0 OR NOT output MATCHES "written answer")
+  message(FATAL_ERROR "--encoding 258 --scripts: exit ${result}, '${output}'")
+endif()
+execute_process(COMMAND ${TOOL} ${page} RESULT_VARIABLE result OUTPUT_VARIABLE output)
+if(NOT result EQUAL 0 OR output MATCHES "written" OR NOT output MATCHES "before after")
+  message(FATAL_ERROR "without --scripts: exit ${result}, '${output}'")
+endif()
+execute_process(COMMAND ${TOOL} --scripts RESULT_VARIABLE result ERROR_VARIABLE error)
+if(result EQUAL 0)
+  message(FATAL_ERROR "no file: exit ${result}")
+endif()
