@@ -107,7 +107,10 @@ ZAlert::ZAlert(const char* title, const char* text, const char* button0, const c
     LayOut(width, type);
 }
 
-ZAlert::~ZAlert() = default;
+ZAlert::~ZAlert()
+{
+    ReleaseWaiter();
+}
 
 void ZAlert::LayOut(button_width width, alert_type)
 {
@@ -232,23 +235,26 @@ void ZAlert::Answer(int32 index)
     if (mWaiter != nullptr) {
         std::lock_guard<std::mutex> hold(mWaiter->lock);
         mWaiter->answer = index;
-        mWaiter->done = true;
-        mWaiter->answered.notify_all();
-        mWaiter.reset();
     }
     Quit();
 }
 
-bool ZAlert::QuitRequested()
+void ZAlert::Quit()
 {
-    // Closed without a button: the waiting caller gets -1.
-    if (mWaiter != nullptr) {
-        std::lock_guard<std::mutex> hold(mWaiter->lock);
-        mWaiter->done = true;
-        mWaiter->answered.notify_all();
-        mWaiter.reset();
-    }
-    return true;
+    // The waiting caller is released only here, so that a subclass's Quit has taken what it
+    // reads from the alert before the caller goes on (closed without a button: -1).
+    ReleaseWaiter();
+    ZWindow::Quit();
+}
+
+void ZAlert::ReleaseWaiter()
+{
+    if (mWaiter == nullptr)
+        return;
+    std::lock_guard<std::mutex> hold(mWaiter->lock);
+    mWaiter->done = true;
+    mWaiter->answered.notify_all();
+    mWaiter.reset();
 }
 
 void ZAlert::ScriptAnswers(const std::vector<int32>& answers)

@@ -56,7 +56,9 @@ public:
 
     void MessageReceived(ZMessage* message) override;
     void DispatchMessage(ZMessage* message, ZHandler* target) override;
-    bool QuitRequested() override;
+    // Releases the caller waiting in Go. A subclass's Quit runs first, so whatever it takes
+    // from the alert's controls is in place when Go returns.
+    void Quit() override;
 
     // The script of answers for the offscreen display (see above).
     static void ScriptAnswers(const std::vector<int32>& answers);
@@ -66,6 +68,7 @@ private:
     struct Waiter;
 
     void Answer(int32 index);
+    void ReleaseWaiter();
     void LayOut(button_width width, alert_type type);
     static bool TakeScriptedAnswer(const char* text, int32* answer);
 

@@ -1,6 +1,8 @@
 // Alerts: answered by script on the offscreen display, and shown and answered through the
 // test interface by button, by Enter and by a shortcut, from any thread.
 
+#include <atomic>
+#include <chrono>
 #include <functional>
 #include <future>
 #include <thread>
@@ -70,6 +72,7 @@ TEST_F(Alerts, ButtonsEnterAndShortcutsAnswer)
         {"the middle button", [](ZAlert*) { ASSERT_EQ(DisplayTest::AnswerAlert(1), Z_OK); }, 1},
         {"enter presses the last button", [](ZAlert* alert) { DisplayTest::TypeKey(alert, "\n"); }, 2},
         {"the shortcut of the first", [](ZAlert* alert) { DisplayTest::TypeKey(alert, "\x1b"); }, 0},
+        {"closed without a button", [](ZAlert* alert) { alert->PostMessage(Z_QUIT_REQUESTED); }, -1},
     };
     for (const AnswerCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -80,6 +83,38 @@ TEST_F(Alerts, ButtonsEnterAndShortcutsAnswer)
         ASSERT_EQ(DisplayTest::AnswerAlert(99), Z_BAD_INDEX);  // shown by now
         c.answer(alert);
         EXPECT_EQ(answer.get(), c.expected);
+    }
+}
+
+// A subclass reads its controls in Quit (a prompt takes its field's text there): the caller
+// must not go on before that is done, however the alert ends.
+TEST_F(Alerts, GoReturnsOnlyAfterQuit)
+{
+    class SlowToQuit : public ZAlert {
+    public:
+        SlowToQuit(std::atomic<bool>* quit) : ZAlert("", "Slow", "No", "Yes"), mQuit(quit) {}
+        void Quit() override
+        {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            *mQuit = true;
+            ZAlert::Quit();
+        }
+
+    private:
+        std::atomic<bool>* mQuit;
+    };
+    const std::function<void(ZAlert*)> endings[] = {
+        [](ZAlert*) { ASSERT_EQ(DisplayTest::AnswerAlert(1), Z_OK); },
+        [](ZAlert* alert) { alert->PostMessage(Z_QUIT_REQUESTED); },
+    };
+    for (const auto& end : endings) {
+        std::atomic<bool> quit = false;
+        ZAlert* alert = new SlowToQuit(&quit);
+        std::future<int32> answer = GoElsewhere(alert);
+        ASSERT_EQ(DisplayTest::AnswerAlert(99), Z_BAD_INDEX);  // shown by now
+        end(alert);
+        answer.get();
+        EXPECT_TRUE(quit);
     }
 }
 
