@@ -18,7 +18,7 @@
 #include "layout/AnchorDocument.h"
 #include "layout/LayoutDocument.h"
 #include "zel/app/ZMessenger.h"
-#include "zel/interface/Rect.h"
+#include "zel/support/Rect.h"
 #include "zel/kernel/OS.h"
 #include "zel/support/ZList.h"
 #include "zel/support/ZLocker.h"

@@ -8,7 +8,7 @@
 // one-value forms in its own scope; it adds `using DrawPort::SetColor;` (and SetBackColor).
 
 #include "html/Style.h"
-#include "zel/interface/Rect.h"
+#include "zel/support/Rect.h"
 #include "zel/support/SupportDefs.h"
 
 class Pixels;

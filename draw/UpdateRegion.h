@@ -3,7 +3,7 @@
 // value. A reset region is the zero rectangle and takes part in a union as such, so the
 // first rectangle added after a reset is widened to include the origin.
 
-#include "zel/interface/Rect.h"
+#include "zel/support/Rect.h"
 #include "zel/support/SupportDefs.h"
 
 class UpdateRegion {

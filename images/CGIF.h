@@ -14,7 +14,7 @@
 #include <memory>
 #include <vector>
 
-#include "zel/interface/Rect.h"
+#include "zel/support/Rect.h"
 #include "zel/support/SupportDefs.h"
 
 class Pixels;

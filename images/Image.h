@@ -14,7 +14,7 @@
 #include <atomic>
 #include <vector>
 
-#include "zel/interface/Rect.h"
+#include "zel/support/Rect.h"
 #include "zel/support/ZLocker.h"
 #include "zel/support/ZString.h"
 

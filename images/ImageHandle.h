@@ -13,7 +13,7 @@
 
 #include "foundation/Counted.h"
 #include "zel/app/ZMessenger.h"
-#include "zel/interface/Rect.h"
+#include "zel/support/Rect.h"
 #include "zel/support/ZString.h"
 
 class ConnectionManager;

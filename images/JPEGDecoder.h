@@ -11,7 +11,7 @@
 // with one of the codes below; no data make the decoder crash, hang or read outside its
 // buffers.
 
-#include "zel/interface/Rect.h"
+#include "zel/support/Rect.h"
 #include "zel/support/SupportDefs.h"
 
 #include <memory>

@@ -6,8 +6,8 @@
 // that need more add their own operations after Commit.
 
 #include "foundation/LinkedList.h"
-#include "zel/interface/Point.h"
-#include "zel/interface/Rect.h"
+#include "zel/support/Point.h"
+#include "zel/support/Rect.h"
 #include "zel/support/SupportDefs.h"
 
 struct Style;

@@ -4,7 +4,7 @@
 // glyph derives from this besides its glyph class; its hit test and highlight are the glyph's
 // own Clicked and Hilite, and its top is the glyph's GetTop.
 
-#include "zel/interface/Rect.h"
+#include "zel/support/Rect.h"
 #include "zel/support/ZString.h"
 
 class Glyph;

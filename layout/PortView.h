@@ -5,7 +5,7 @@
 // window derives from this besides DrawPort; a port without a window (the text grid, a
 // printer page) does not, and the document then locks itself alone.
 
-#include "zel/interface/Rect.h"
+#include "zel/support/Rect.h"
 
 class DrawPort;
 class Pixels;
