@@ -154,6 +154,9 @@ inline constexpr char kPasswordDialogPrompt[] = "Please enter the username and p
 inline constexpr char kUsernamePrompt[] = "Username";
 inline constexpr char kPasswordPrompt[] = "Password";
 inline constexpr char kRememberPasswordLabel[] = "Remember password";
+// The site that asks for a password and whether the password travels protected to it.
+inline constexpr char kPasswordSiteSecure[] = "Site: %s (secure connection)";
+inline constexpr char kPasswordSiteNotSecure[] = "Site: %s (connection not secure)";
 inline constexpr char kSearchableIndexText[] = "This is a searchable index";
 inline constexpr char kSearchableKeywordsText[] = "Enter keywords: ";
 

@@ -48,6 +48,8 @@ const std::vector<FormatCase>& FormatTable()
         FORMAT(kDownloadCancelMessage, "%s"),
         FORMAT(kCookieAskMessage, "%s", "%s"),
         FORMAT(kPasswordDialogPrompt, "%s"),
+        FORMAT(kPasswordSiteSecure, "%s"),
+        FORMAT(kPasswordSiteNotSecure, "%s"),
         FORMAT(kNetErrorUnknownHost, "%s"),
         FORMAT(kNetErrorRefused, "%s"),
         FORMAT(kNetErrorFileNotFound, "%s"),
