@@ -1,4 +1,6 @@
 // A document's scripts: its script context (shared by the frames of a window), SCRIPT text,
+
+#include "foundation/HookSlot.h"
 // the BODY handlers, the handlers of links, forms and controls, the navigator identity and
 // the end of the context. The context lock serialises every use of the context; handlers
 // refuse to run on a thread that already holds it (a script's own action firing one), so
@@ -6,7 +8,6 @@
 
 #include <cstdio>
 #include <cstring>
-#include <mutex>
 
 #include "document/BrowserWindow.h"
 #include "document/ContextWrapper.h"
@@ -17,8 +18,7 @@
 
 namespace {
 
-std::mutex sBindingLock;
-ScriptBinding sBinding;
+HookSlot<ScriptBinding> sBinding;
 
 constexpr char kOwnNameWord[] = "Kiravo";
 
@@ -56,14 +56,12 @@ ZString NoticeText(const char* longVersion)
 
 void InstallScriptBinding(const ScriptBinding& binding)
 {
-    std::lock_guard<std::mutex> lock(sBindingLock);
-    sBinding = binding;
+    sBinding.Install(binding);
 }
 
 ScriptBinding GetScriptBinding()
 {
-    std::lock_guard<std::mutex> lock(sBindingLock);
-    return sBinding;
+    return sBinding.Get();
 }
 
 void Document::EnableJavaScript(bool enable, void* engine)

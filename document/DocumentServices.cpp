@@ -1,24 +1,21 @@
 #include "document/DocumentServices.h"
 
-#include <mutex>
+#include "foundation/HookSlot.h"
 
 namespace {
 
-std::mutex sServicesLock;
-DocumentServices sServices;
+HookSlot<DocumentServices> sServices;
 
 }  // namespace
 
 void InstallDocumentServices(const DocumentServices& services)
 {
-    std::lock_guard<std::mutex> lock(sServicesLock);
-    sServices = services;
+    sServices.Install(services);
 }
 
 DocumentServices GetDocumentServices()
 {
-    std::lock_guard<std::mutex> lock(sServicesLock);
-    return sServices;
+    return sServices.Get();
 }
 
 bool GetBoolPreference(const char* key, bool fallback)

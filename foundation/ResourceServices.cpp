@@ -1,13 +1,12 @@
 #include "foundation/ResourceServices.h"
 
-#include <mutex>
+#include "foundation/HookSlot.h"
 
 #include "foundation/UResourceImp.h"
 
 namespace {
 
-std::mutex sServicesLock;
-ResourceServices sServices;
+HookSlot<ResourceServices> sServices;
 
 }  // namespace
 
@@ -24,12 +23,10 @@ ListingPage::~ListingPage() = default;
 
 void InstallResourceServices(const ResourceServices& services)
 {
-    std::lock_guard<std::mutex> lock(sServicesLock);
-    sServices = services;
+    sServices.Install(services);
 }
 
 ResourceServices GetResourceServices()
 {
-    std::lock_guard<std::mutex> lock(sServicesLock);
-    return sServices;
+    return sServices.Get();
 }

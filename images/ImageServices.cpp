@@ -1,27 +1,23 @@
 #include "images/ImageServices.h"
 
-#include <mutex>
-
 #include "draw/MemoryPixels.h"
+#include "foundation/HookSlot.h"
 #include "zel/interface/Bitmap.h"
 
 namespace {
 
-std::mutex sLock;
-ImageServices sServices;
+HookSlot<ImageServices> sServices;
 
 ImageServices Services()
 {
-    std::lock_guard<std::mutex> lock(sLock);
-    return sServices;
+    return sServices.Get();
 }
 
 }  // namespace
 
 void InstallImageServices(const ImageServices& services)
 {
-    std::lock_guard<std::mutex> lock(sLock);
-    sServices = services;
+    sServices.Install(services);
 }
 
 std::unique_ptr<Pixels> NewImagePixels()

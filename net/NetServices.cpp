@@ -1,22 +1,19 @@
 #include "net/NetServices.h"
 
-#include <mutex>
+#include "foundation/HookSlot.h"
 
 namespace {
 
-std::mutex sLock;
-NetServices sServices;
+HookSlot<NetServices> sServices;
 
 }  // namespace
 
 void InstallNetServices(const NetServices& services)
 {
-    std::lock_guard<std::mutex> lock(sLock);
-    sServices = services;
+    sServices.Install(services);
 }
 
 NetServices GetNetServices()
 {
-    std::lock_guard<std::mutex> lock(sLock);
-    return sServices;
+    return sServices.Get();
 }

@@ -1,22 +1,19 @@
 #include "script/ScriptHost.h"
 
-#include <mutex>
+#include "foundation/HookSlot.h"
 
 namespace {
 
-std::mutex sHostLock;
-ScriptHost sHost;
+HookSlot<ScriptHost> sHost;
 
 }  // namespace
 
 void InstallScriptHost(const ScriptHost& host)
 {
-    std::lock_guard<std::mutex> lock(sHostLock);
-    sHost = host;
+    sHost.Install(host);
 }
 
 ScriptHost GetScriptHost()
 {
-    std::lock_guard<std::mutex> lock(sHostLock);
-    return sHost;
+    return sHost.Get();
 }
