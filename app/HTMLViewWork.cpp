@@ -1,0 +1,138 @@
+// The document view's work step, run by its worker with the window locked, and the drawing
+// the step leads to.
+
+#include "app/HTMLView.h"
+
+#include "app/HTMLWorker.h"
+#include "app/KVApp.h"
+#include "app/Strings.h"
+#include "document/Document.h"
+#include "foundation/UResourceImp.h"
+#include "zel/interface/Window.h"
+#include "zel/kernel/OS.h"
+
+void HTMLView::DoWork(bool redraw)
+{
+    if (mNewDocRes)
+        SetProgress(mNewDocRes->GetStatus(), 0, 0);
+    if (!mDocument)
+        return;
+    TakeTitle();
+    ZRect rect = Window() ? Window()->Bounds() : Bounds();
+    int32 result = kIdleNothing;
+    if (mDocument->LockDocAndWindow()) {
+        if (Window())
+            Window()->BeginViewTransaction();
+        result = mDocument->Idle(&rect);
+        if (Window())
+            Window()->EndViewTransaction();
+        mDocument->UnlockDocAndWindow();
+    }
+    bool ended = false;
+    ScrollToFragment(redraw, &ended);
+    if (ended)
+        return;
+    if (result == kIdleRedraw && redraw)
+        UpdateDocRect(rect);
+    else if (result == kIdleLater && mWorkerThread)
+        mWorkerThread->PostMessage(kWorkerRetryUpdate);
+    DoRefresh();
+    if (mDocument->NeedsBlink()) {
+        bigtime_t now = system_time();
+        if (now - mLastBlink > kBlinkInterval) {
+            mDocument->DoBlink();
+            mLastBlink = now;
+        }
+        if (mWorkerThread)
+            mWorkerThread->PostMessage(kWorkerRetryUpdate);
+    }
+}
+
+void HTMLView::TakeTitle()
+{
+    if (!mTitle.IsEmpty() || !mDocument->Lock())
+        return;
+    mTitle = mDocument->GetTitle();
+    bool ready = mDocument->ReadyForDisplay();
+    mDocument->Unlock();
+    if (mIsSubview)
+        return;
+    if (mTitle.IsEmpty() && ready)
+        mTitle = kApplicationName;
+    if (!mTitle.IsEmpty() && Window())
+        Window()->SetTitle(mTitle.String());
+    if (mTitle != mHistoryTitle && !mTitle.IsEmpty()) {
+        HTMLViewHooks hooks = GetHooks();
+        if (hooks.addHistoryEntry)
+            hooks.addHistoryEntry(mDocumentURL.String(), mTitle.String());
+        mHistoryTitle = mTitle;
+    }
+}
+
+void HTMLView::ScrollToFragment(bool redraw, bool* ended)
+{
+    if (mFragment.IsEmpty() || !mDocument->Lock())
+        return;
+    float top = mDocument->GetFragmentTop(mFragment.String());
+    mDocument->Unlock();
+    *ended = true;
+    if (top < 0)
+        return;  // not laid out yet: a later step reaches it
+    float y = top - kFragmentMargin;
+    ScrollTo(ZPoint(Bounds().left, y < 0 ? 0 : y));
+    mFragment = "";
+    if (redraw)
+        UpdateDocRect(Bounds());
+}
+
+void HTMLView::DoRefresh()
+{
+    if (!mDocument->Lock())
+        return;
+    ZString url;
+    bool due = mDocument->GetRefreshURL(url);
+    bool pending = mDocument->GetRefreshTime() != -1;
+    mDocument->Unlock();
+    if (due && Window()) {
+        if (!url.IsEmpty() && url != mDocumentURL) {
+            ZMessage open(kOpenURLMessage);
+            open.AddString("url", url);
+            Window()->PostMessage(&open, this);
+        } else {
+            Window()->PostMessage(kReloadPageMessage, this);
+        }
+    } else if (pending && mWorkerThread) {
+        mWorkerThread->PostMessage(kWorkerRetryUpdate);
+    }
+}
+
+void HTMLView::RealRelayoutView(float width, bool redraw)
+{
+    if (!mDocument)
+        return;
+    if (width < 0) {
+        ZRect bounds = Bounds();
+        width = bounds.right - bounds.left;
+    }
+    if (mDocument->LockDocAndWindow()) {
+        mDocument->Layout(width);
+        mDocument->UnlockDocAndWindow();
+    }
+    DoWork(redraw);
+    if (redraw)
+        UpdateDocRect(Bounds());
+}
+
+void HTMLView::UpdateDocRect(const ZRect& rect)
+{
+    Invalidate(rect);
+}
+
+void HTMLView::Draw(ZRect updateRect)
+{
+    if (!mDocument || !mDocument->Lock())
+        return;
+    mDocument->Draw(updateRect, true);
+    mFreshDocument = false;
+    mDocument->Unlock();
+}

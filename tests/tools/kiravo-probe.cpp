@@ -1,0 +1,91 @@
+// Runs the browser's start-up as the program does (same application object, same command
+// line), waits until every window has finished loading, prints what each browser window
+// shows and quits through the application, as the File menu's Quit would. The start-up
+// tests run it as a separate process, with the offscreen display and a temporary home.
+//
+//     kiravo-probe [ARGUMENTS ...]
+//
+// One line per browser window, in window order:
+//     window title=<title> url=<document URL> status=<progress status> busy=<0|1> shown=<0|1>
+// then "windows <count>". Alerts go to standard error.
+
+#include <cstdio>
+#include <string>
+
+#include "app/HTMLView.h"
+#include "app/HTMLWindow.h"
+#include "app/Kiravo.h"
+#include "zel/interface/WindowRoster.h"
+#include "zel/kernel/OS.h"
+
+namespace {
+
+constexpr bigtime_t kSettleLimit = 20'000'000;
+constexpr bigtime_t kPoll = 20'000;
+
+template <typename Visit>
+void ForEachBrowserWindow(Visit visit)
+{
+    WindowRoster& roster = WindowRoster::Get();
+    for (int32 i = 0; i < roster.Count(); i++) {
+        auto* window = dynamic_cast<HTMLWindow*>(roster.At(i));
+        if (window && window->Lock()) {
+            visit(window);
+            window->Unlock();
+        }
+    }
+}
+
+bool Settled()
+{
+    bool settled = true;
+    ForEachBrowserWindow([&](HTMLWindow* window) {
+        HTMLView* view = window->MainView();
+        if (view->HasPendingResource() || view->IsBusy())
+            settled = false;
+    });
+    return settled;
+}
+
+status_t Report(void* app)
+{
+    bigtime_t start = system_time();
+    // The first windows may still be on their way from the application's queue.
+    snooze(200'000);
+    while (!Settled() && system_time() - start < kSettleLimit)
+        snooze(kPoll);
+    int32 count = 0;
+    ForEachBrowserWindow([&](HTMLWindow* window) {
+        HTMLView* view = window->MainView();
+        printf("window title=%s url=%s status=%d busy=%d shown=%d\n", window->Title(), view->GetDocumentURL(),
+            int(view->GetStatus()), view->IsBusy() ? 1 : 0, window->IsHidden() ? 0 : 1);
+        count++;
+    });
+    printf("windows %d\n", int(count));
+    fflush(stdout);
+    static_cast<Kiravo*>(app)->PostMessage(Z_QUIT_REQUESTED);
+    return Z_OK;
+}
+
+class ProbeApp : public Kiravo {
+public:
+    void ReadyToRun() override
+    {
+        Kiravo::ReadyToRun();
+        resume_thread(spawn_thread(Report, "probe report", Z_NORMAL_PRIORITY, this));
+    }
+};
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    auto* app = new ProbeApp;
+    app->SetArgs(argc, argv);
+    app->Run();
+    Kiravo::Cleanup();
+    app->KillThreads();
+    delete app;
+    fflush(nullptr);
+    _exit(0);
+}
