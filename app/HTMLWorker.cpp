@@ -89,11 +89,11 @@ void HTMLWorker::ScheduleWork()
 
 void HTMLWorker::StopConsumer(Consumer* consumer, bigtime_t timeout)
 {
-    ZMessenger messenger(consumer, consumer);
-    if (consumer->LockWithTimeout(timeout) == Z_OK)
+    status_t status = ZLooper::LockLooper(consumer, timeout);
+    if (status == Z_OK)
         consumer->Quit();
-    else
-        messenger.SendMessage(Z_QUIT_REQUESTED);
+    else if (status != Z_BAD_VALUE)  // busy, not gone: ask it by message
+        ZMessenger(consumer, consumer).SendMessage(Z_QUIT_REQUESTED);
 }
 
 void HTMLWorker::MessageReceived(ZMessage* message)
@@ -133,13 +133,28 @@ void HTMLWorker::AddConsumer(ZMessage* message)
     if (!mHTMLView || message->FindPointer("Consumer", &pointer) != Z_OK || !pointer)
         return;
     auto* consumer = static_cast<Consumer*>(pointer);
-    if (!consumer->AddListener(&mSelfMessenger)) {
-        // It is already ending: it must not linger without anyone to report to.
-        StopConsumer(consumer, kWindowLockTimeout);
+    // Held locked, the consumer cannot end while it is asked.
+    status_t locked = ZLooper::LockLooper(consumer, kWindowLockTimeout);
+    bool gone = locked == Z_BAD_VALUE;
+    bool accepted = !gone && consumer->AddListener(&mSelfMessenger);
+    // A consumer may finish its pass before this worker listens; it would never say so again.
+    bool complete = !gone && consumer->Complete();
+    if (locked == Z_OK)
+        consumer->Unlock();
+    Document* document = mHTMLView->GetDocument();
+    // Each document has a worker of its own, and its parser is the first consumer it hears of.
+    bool isDocConsumer = !document || static_cast<void*>(document->GetParser()) == pointer ||
+                         (!mDocConsumer && !mDocConsumerComplete && document->IsParsingComplete());
+    if (!accepted) {
+        // It has ended, or is ending: it must not linger without anyone to report to, and
+        // a parser that ended before it was followed has still finished its page.
+        if (!gone)
+            StopConsumer(consumer, kWindowLockTimeout);
+        if (isDocConsumer)
+            DocumentParsed();
         return;
     }
-    Document* document = mHTMLView->GetDocument();
-    if (!document || (document->GetParser() && static_cast<void*>(document->GetParser()) == pointer))
+    if (isDocConsumer)
         mDocConsumer = consumer;
     if (!FindConsumerInfo(consumer)) {
         mConsumerList.AddItem(new ConsumerInfo{consumer, kStoreOpening, 0, 0});
@@ -147,6 +162,23 @@ void HTMLWorker::AddConsumer(ZMessage* message)
         update.AddPointer("Consumer", consumer);
         PostMessage(&update);
     }
+    if (complete) {
+        ZMessage finished(kConsumerFinished);
+        finished.AddPointer("Consumer", consumer);
+        PostMessage(&finished);
+    }
+}
+
+void HTMLWorker::DocumentParsed()
+{
+    mDocConsumerComplete = true;
+    if (!LockViewWindow()) {
+        PostMessage(kWorkerViewUpdate);
+        return;
+    }
+    UpdateStatus();
+    ScheduleWork();
+    UnlockViewWindow();
 }
 
 void HTMLWorker::ConsumerUpdate(ZMessage* message)

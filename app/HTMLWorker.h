@@ -63,6 +63,7 @@ public:
 
 private:
     void AddConsumer(ZMessage* message);
+    void DocumentParsed();
     void ConsumerUpdate(ZMessage* message);
     void ConsumerFinished(ZMessage* message);
     void ConsumerQuit(ZMessage* message);
