@@ -16,7 +16,7 @@
 #include "foundation/UResource.h"
 #include "foundation/UResourceImp.h"
 #include "html/DocumentEncoding.h"
-#include "layout/TextDrawPort.h"
+#include "platform/ZelDrawPort.h"
 #include "net/ConnectionManager.h"
 #include "zel/interface/Window.h"
 
@@ -63,7 +63,8 @@ HTMLViewHooks HTMLView::GetHooks()
 
 HTMLView::HTMLView(ZRect frame, const char* name, UResourceImp* resource, bool openAsText, uint32 encoding,
     bool isSubview)
-    : ZView(frame, name, isSubview ? uint32(0) : uint32(Z_FOLLOW_ALL), Z_WILL_DRAW | Z_NAVIGABLE),
+    : PageView(frame, name, isSubview ? PageScrolling::AsNeeded : PageScrolling::VerticalAlways,
+          isSubview ? uint32(0) : uint32(Z_FOLLOW_ALL)),
       mEncoding(encoding == kEncodingFromPrefs ? uint32(gPreferences.GetInt32("DefaultEncoding", int32(kEncodingDefault))) : encoding),
       mNewDocRes(resource),
       mConnectionManager(new ConnectionManager),
@@ -86,6 +87,7 @@ HTMLView::~HTMLView()
 
 void HTMLView::AttachedToWindow()
 {
+    PageView::AttachedToWindow();
     mMessenger = ZMessenger(this, Window());
     MakeFocus(true);
     // A view made with its resource shows it as soon as it has a window to report to.
@@ -106,8 +108,10 @@ DrawPort* HTMLView::NewPort()
     HTMLViewHooks hooks = GetHooks();
     if (hooks.newDrawPort)
         return hooks.newDrawPort(this, mEncoding);
-    // Without a screen port the page is still built and laid out, as text on a grid.
-    return new TextDrawPort;
+    auto* port = new ZelDrawPort;
+    port->SetEncoding(mEncoding);
+    port->SetView(this);
+    return port;
 }
 
 void HTMLView::NewHTMLDocFromURL(const ZString& url, bool isForm, ZString* post, bool forceCache,
@@ -207,7 +211,7 @@ void HTMLView::MessageReceived(ZMessage* message)
         case kOpenURLMessage: HandleOpenURL(message); break;
         case kStopCommand: StopCommand(); break;
         case kReloadPageMessage: Reload(); break;
-        default: ZView::MessageReceived(message);
+        default: PageView::MessageReceived(message);
     }
 }
 
@@ -333,7 +337,9 @@ void HTMLView::NewHTMLDoc(UResourceImp* resource, bool openAsText)
     mDocument = Document::CreateFromResource(mConnectionManager, resource, port, openAsText, mEncoding, mForceCache,
         nullptr, mWorkerThread->GetMessenger(), mIsSubview ? Name() : nullptr, -1, nullptr, nullptr);
     mTitle = "";
-    mFreshDocument = true;
+    SetEncoding(mEncoding);
+    SetDocument(mDocument);
+    SetFreshDocument();
     mDocumentURL = resource->GetURL();
     if (mDocument && mDocument->Lock()) {
         mDocument->SetMarginWidth(mMarginWidth);
@@ -371,6 +377,8 @@ void HTMLView::SetFragment(const char* name)
 
 void HTMLView::DeleteDoc(bool wait)
 {
+    if (PageView::GetDocument())
+        SetDocument(nullptr);
     if (!mWorkerThread) {
         if (mDocument) {
             if (mDocument->Lock() && mDocument->Dereference() > 0)

@@ -11,7 +11,7 @@
 #include "foundation/Store.h"
 #include "zel/app/ZMessage.h"
 #include "zel/app/ZMessenger.h"
-#include "zel/interface/View.h"
+#include "platform/PageView.h"
 #include "zel/support/ZString.h"
 
 class ConnectionManager;
@@ -46,7 +46,7 @@ struct HTMLViewHooks {
     DrawPort* (*newDrawPort)(HTMLView* view, uint32 encoding) = nullptr;
 };
 
-class HTMLView : public ZView {
+class HTMLView : public PageView {
 public:
     static constexpr int32 kFragmentBytes = 256;
     static constexpr bigtime_t kWorkerLockTimeout = 5'000'000;
@@ -63,7 +63,6 @@ public:
     void AttachedToWindow() override;
     void DetachedFromWindow() override;
     void MessageReceived(ZMessage* message) override;
-    void Draw(ZRect updateRect) override;
 
     void NewHTMLDocFromURL(const ZString& url, bool isForm, ZString* post, bool forceCache, bool addToHistory,
         const char* referrer);
@@ -78,8 +77,6 @@ public:
 
     // The worker's step: lay out what has arrived and draw it (window locked by the caller).
     void DoWork(bool redraw);
-    void RealRelayoutView(float width, bool redraw);
-    void UpdateDocRect(const ZRect& rect);
 
     void SetProgress(StoreStatus status, int32 done, int32 of);
     void SetProgressStr(const char* text, bool remember);
@@ -102,6 +99,11 @@ public:
     const char* GetImageURL() const { return mImageURL.String(); }
     ZMessenger* GetMessenger() { return &mMessenger; }
     uint32 GetEncoding() const { return mEncoding; }
+
+protected:
+    void DoWork() override { DoWork(false); }
+    // Relayout runs on the worker's thread once there is one.
+    void PostRelayout() override;
 
 private:
     void ResourceNotice(ZMessage* message);
@@ -143,7 +145,6 @@ private:
     bool mNewDocHasPost = false;
     bool mDocFromPost = false;
     bool mSecure = false;
-    bool mFreshDocument = false;
     bool mIsSubview;
     bool mNewDocIsForm = false;
     bool mOpenAsText;

@@ -20,14 +20,20 @@ void HTMLView::DoWork(bool redraw)
     TakeTitle();
     ZRect rect = Window() ? Window()->Bounds() : Bounds();
     int32 result = kIdleNothing;
+    float height = -1;
+    float newHeight = -1;
     if (mDocument->LockDocAndWindow()) {
+        height = mDocument->GetHeight();
         if (Window())
             Window()->BeginViewTransaction();
         result = mDocument->Idle(&rect);
         if (Window())
             Window()->EndViewTransaction();
+        newHeight = mDocument->GetHeight();
         mDocument->UnlockDocAndWindow();
     }
+    if (newHeight != height)
+        UpdateScrollBars();
     bool ended = false;
     ScrollToFragment(redraw, &ended);
     if (ended)
@@ -78,8 +84,7 @@ void HTMLView::ScrollToFragment(bool redraw, bool* ended)
     *ended = true;
     if (top < 0)
         return;  // not laid out yet: a later step reaches it
-    float y = top - kFragmentMargin;
-    ScrollTo(ZPoint(Bounds().left, y < 0 ? 0 : y));
+    MakeVisible(Bounds().left, top - kFragmentMargin);
     mFragment = "";
     if (redraw)
         UpdateDocRect(Bounds());
@@ -106,33 +111,10 @@ void HTMLView::DoRefresh()
     }
 }
 
-void HTMLView::RealRelayoutView(float width, bool redraw)
+void HTMLView::PostRelayout()
 {
-    if (!mDocument)
-        return;
-    if (width < 0) {
-        ZRect bounds = Bounds();
-        width = bounds.right - bounds.left;
-    }
-    if (mDocument->LockDocAndWindow()) {
-        mDocument->Layout(width);
-        mDocument->UnlockDocAndWindow();
-    }
-    DoWork(redraw);
-    if (redraw)
-        UpdateDocRect(Bounds());
-}
-
-void HTMLView::UpdateDocRect(const ZRect& rect)
-{
-    Invalidate(rect);
-}
-
-void HTMLView::Draw(ZRect updateRect)
-{
-    if (!mDocument || !mDocument->Lock())
-        return;
-    mDocument->Draw(updateRect, true);
-    mFreshDocument = false;
-    mDocument->Unlock();
+    if (mWorkerThread)
+        mWorkerThread->PostMessage(kWorkerRelayout);
+    else
+        PageView::PostRelayout();
 }

@@ -8,6 +8,7 @@
 #include <ctime>
 
 #include "app/CacheSetup.h"
+#include "app/FontSettingsLink.h"
 #include "app/HTMLView.h"
 #include "app/HTMLWindow.h"
 #include "app/KVApp.h"
@@ -26,7 +27,12 @@
 #include "foundation/UResource.h"
 #include "foundation/UResourceImp.h"
 #include "images/Image.h"
+#include "images/ImageServices.h"
 #include "net/ConnectionManager.h"
+#include "platform/OffscreenBitmaps.h"
+#include "platform/ZelPixels.h"
+#include "zel/interface/Screen.h"
+#include "zel/kernel/OS.h"
 #include "zel/interface/WindowRoster.h"
 #include "zel/storage/ZEntry.h"
 
@@ -65,6 +71,28 @@ void InstallDocumentLayer()
     InstallDocumentServices(services);
 }
 
+void InstallImageLayer()
+{
+    ImageServices services;
+    services.newPixels = [](bool dither) -> std::unique_ptr<Pixels> {
+        return std::make_unique<ZelPixels>(dither ? Dither::Yes : Dither::No);
+    };
+    services.screenIsColorMapped = [] { return ZScreen().ColorSpace() == Z_CMAP8; };
+    services.showAnimations = [] { return gPreferences.GetBool("ShowAnimations", true); };
+    InstallImageServices(services);
+}
+
+// The document views' shared state: whether pages are drawn through offscreen bitmaps. An
+// automatic setting is decided once and kept.
+void InitDocumentViews()
+{
+    system_info machine;
+    get_system_info(&machine);
+    int32 setting = OffscreenBitmaps::Init(gPreferences.GetInt32("DrawOffscreen", OffscreenBitmaps::kDrawAutomatic),
+        machine);
+    gPreferences.ReplaceInt32("DrawOffscreen", setting);
+}
+
 void InstallNamedResources()
 {
     ResourceServices services = GetResourceServices();
@@ -97,17 +125,21 @@ void Kiravo::Init()
     ReadVersionStrings();
     ThreadRegistry::InstallHooks();
     InstallDiskCache();
+    static FontSettingsLink fontLink;
+    SetFontPrefsLink(&fontLink);
     InitPrefs();
     InstallNamedResources();
     InstallListingPages();
     StartNetwork();
     StartNetworkStores(ZApplication::Current(), gPreferences.GetString("CacheLocation", "").String());
     StartDiskCache();
+    InstallImageLayer();
     Image::Open();
     InstallDocumentLayer();
     srand(unsigned(time(nullptr)));
     if (!gConnectionMgr)
         gConnectionMgr = new ConnectionManager;
+    InitDocumentViews();
 }
 
 void Kiravo::Cleanup()
@@ -119,6 +151,7 @@ void Kiravo::Cleanup()
     Image::Close();
     CloseDiskCache();
     StopNetwork();
+    OffscreenBitmaps::Cleanup();
 }
 
 void Kiravo::ReadyToRun()

@@ -53,3 +53,15 @@ function(kiravo_programs suffix prefix)
     endif()
   endforeach()
 endfunction()
+
+# kiravo_testdata_images(TARGET): tells the test program where the public conformance images
+# are (KIRAVO_TESTDATA_IMAGES), the shared folder beside the checkout or the worktrees.
+function(kiravo_testdata_images target)
+  foreach(candidate ${PROJECT_SOURCE_DIR}/../shared/testdata/images ${PROJECT_SOURCE_DIR}/../../shared/testdata/images)
+    if(IS_DIRECTORY ${candidate})
+      get_filename_component(images ${candidate} ABSOLUTE)
+      target_compile_definitions(${target} PRIVATE KIRAVO_TESTDATA_IMAGES="${images}")
+      return()
+    endif()
+  endforeach()
+endfunction()

@@ -68,6 +68,21 @@ bool Pixels::AllocateMask(int32 width, int32 height)
     return mMask != nullptr;
 }
 
+void Pixels::SetStorage(uint8* data, int32 rowBytes, int32 width, int32 height, int16 depth)
+{
+    mData = data;
+    mRowBytes = rowBytes;
+    mWidth = width;
+    mHeight = height;
+    mDepth = depth;
+}
+
+void Pixels::SetTransparencyOnly(int16 index)
+{
+    mTransparencyIndex = index;
+    mHasTransparency = true;
+}
+
 bool Pixels::IsComplete()
 {
     return mComplete;

@@ -76,6 +76,14 @@ protected:
     // when nothing is left.
     bool ClipToBuffer(const ZRect& rect, int32& left, int32& top, int32& right, int32& bottom) const;
 
+    // For a buffer whose rows live in storage of its own (a platform bitmap): the rows the
+    // accessors above report. The buffer frees what it holds here when destroyed, so the
+    // owner of the storage sets null before.
+    void SetStorage(uint8* data, int32 rowBytes, int32 width, int32 height, int16 depth);
+    // The transparency index without a mask.
+    void SetTransparencyOnly(int16 index);
+    bool HasTransparency() const { return mHasTransparency; }
+
 private:
     bool AllocateMask(int32 width, int32 height);
 

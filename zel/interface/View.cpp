@@ -291,8 +291,11 @@ void ZView::ChangeFrame(const ZRect& frame)
     if (mHost != nullptr)
         mHost->TreeChanged();
     if (resized) {
-        for (ZView* child : std::vector<ZView*>(mChildren))
-            child->ParentResized(dw, dh);
+        // A child's hook may remove or delete its siblings: each is checked before its turn.
+        for (ZView* child : std::vector<ZView*>(mChildren)) {
+            if (std::find(mChildren.begin(), mChildren.end(), child) != mChildren.end())
+                child->ParentResized(dw, dh);
+        }
     }
     if (mHost != nullptr) {
         area.Include(VisibleRegion());
@@ -811,6 +814,8 @@ void ZView::DrawTree(const ZRegion& update)
             painter.FillRegion(area, Z_SOLID_HIGH);
             mHost->NoteDrawn(area.Frame());
         }
+        if (mViewBitmap != nullptr && mViewBitmap->IsValid())
+            TileViewBitmap(area, offset);
         if ((mFlags & Z_WILL_DRAW) != 0 || mIsTop)
             Draw(area.Frame().OffsetByCopy(-std::floor(offset.x), -std::floor(offset.y)));
     }
@@ -818,6 +823,26 @@ void ZView::DrawTree(const ZRegion& update)
         if (child->mHost == mHost)
             child->DrawTree(update);
     }
+}
+
+// Tiles from the view's coordinate origin, every tile that meets the area.
+void ZView::TileViewBitmap(const ZRegion& area, ZPoint offset)
+{
+    ZRect tile = mViewBitmap->Bounds();
+    float width = tile.Width() + 1;
+    float height = tile.Height() + 1;
+    ZPoint origin = offset;
+    ZRect frame = area.Frame();
+    DrawState state;
+    state.mode = Z_OP_OVER;
+    Painter painter(mHost->DrawingSurface(), origin, area, state);
+    float firstX = std::floor((frame.left - origin.x) / width) * width;
+    float firstY = std::floor((frame.top - origin.y) / height) * height;
+    for (float y = firstY; y + origin.y <= frame.bottom; y += height) {
+        for (float x = firstX; x + origin.x <= frame.right; x += width)
+            painter.DrawBitmap(*mViewBitmap, tile, ZRect(x, y, x + width - 1, y + height - 1));
+    }
+    mHost->NoteDrawn(frame);
 }
 
 ZView* ZView::ViewAt(ZPoint hostPoint)

@@ -173,6 +173,11 @@ public:
     void SetViewColor(rgb_color color) { mViewColor = color; }
     void SetViewColor(uint8 r, uint8 g, uint8 b, uint8 a = 255) { SetViewColor(make_color(r, g, b, a)); }
     rgb_color ViewColor() const { return mViewColor; }
+    // A bitmap repeated behind everything the view draws, over the view colour, from the
+    // origin of the view's coordinates (so it scrolls with them); null removes it. The
+    // caller keeps the bitmap alive while it is set.
+    void SetViewBitmap(const ZBitmap* bitmap) { mViewBitmap = bitmap; }
+    const ZBitmap* ViewBitmap() const { return mViewBitmap; }
     void SetHighColor(rgb_color color) { mState.high = color; }
     void SetHighColor(uint8 r, uint8 g, uint8 b, uint8 a = 255) { SetHighColor(make_color(r, g, b, a)); }
     rgb_color HighColor() const { return mState.high; }
@@ -278,6 +283,7 @@ private:
     template <typename Operation>
     void Paint(Operation operation);
     void DrawTree(const ZRegion& update);
+    void TileViewBitmap(const ZRegion& area, ZPoint offset);
     ZView* ViewAt(ZPoint hostPoint);
     void CollectNavigable(std::vector<ZView*>& views);
     void SetScrollBar(ZScrollBar* bar, orientation direction);
@@ -294,6 +300,7 @@ private:
     int32 mHideLevel = 0;
     bool mIsTop = false;
     rgb_color mViewColor = {255, 255, 255, 255};
+    const ZBitmap* mViewBitmap = nullptr;
     DrawState mState;
     ZPoint mPen;
     ZFont mFont;

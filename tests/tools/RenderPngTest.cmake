@@ -1,0 +1,55 @@
+# Runs render-png on pages it writes itself and checks the size of each PNG it writes, and its
+# answers to wrong arguments and files that cannot be read.
+file(REMOVE_RECURSE ${DIR})
+file(MAKE_DIRECTORY ${DIR})
+
+# Width and height from the PNG header (big-endian, bytes 16 to 23).
+function(png_size path out_width out_height)
+  file(READ ${path} header OFFSET 16 LIMIT 8 HEX)
+  string(SUBSTRING ${header} 0 8 width)
+  string(SUBSTRING ${header} 8 8 height)
+  math(EXPR width "0x${width}")
+  math(EXPR height "0x${height}")
+  set(${out_width} ${width} PARENT_SCOPE)
+  set(${out_height} ${height} PARENT_SCOPE)
+endfunction()
+
+file(WRITE ${DIR}/short.html "<body bgcolor=yellow><h1>Short</h1><p>One paragraph.</body>")
+set(tall "<body>")
+foreach(i RANGE 1 1500)
+  string(APPEND tall "<p>Paragraph ${i}")
+endforeach()
+file(WRITE ${DIR}/tall.html "${tall}</body>")
+
+execute_process(COMMAND ${TOOL} ${DIR}/short.html ${DIR}/short.png RESULT_VARIABLE result ERROR_VARIABLE error)
+if(NOT result EQUAL 0)
+  message(FATAL_ERROR "short page: exit ${result}, ${error}")
+endif()
+png_size(${DIR}/short.png width height)
+if(NOT width EQUAL 800 OR height LESS 40 OR height GREATER 200)
+  message(FATAL_ERROR "short page: ${width} x ${height}, not 800 wide and as tall as the page")
+endif()
+
+execute_process(COMMAND ${TOOL} --width 320 ${DIR}/short.html ${DIR}/narrow.png RESULT_VARIABLE result)
+png_size(${DIR}/narrow.png width height)
+if(NOT result EQUAL 0 OR NOT width EQUAL 320)
+  message(FATAL_ERROR "--width 320: exit ${result}, ${width} x ${height}")
+endif()
+
+execute_process(COMMAND ${TOOL} --width 200 ${DIR}/tall.html ${DIR}/tall.png RESULT_VARIABLE result)
+png_size(${DIR}/tall.png width height)
+if(NOT result EQUAL 0 OR NOT width EQUAL 200 OR NOT height EQUAL 20000)
+  message(FATAL_ERROR "tall page: exit ${result}, ${width} x ${height}, not cut at 20000")
+endif()
+
+foreach(arguments "--width;0;${DIR}/short.html;${DIR}/x.png" "--width;wide;${DIR}/short.html;${DIR}/x.png"
+                  "${DIR}/short.html" "--width")
+  execute_process(COMMAND ${TOOL} ${arguments} RESULT_VARIABLE result ERROR_VARIABLE error)
+  if(NOT result EQUAL 2 OR NOT error MATCHES "usage")
+    message(FATAL_ERROR "'${arguments}': exit ${result}, '${error}'")
+  endif()
+endforeach()
+execute_process(COMMAND ${TOOL} ${DIR}/missing.html ${DIR}/missing.png RESULT_VARIABLE result ERROR_VARIABLE error)
+if(NOT result EQUAL 1 OR EXISTS ${DIR}/missing.png OR NOT error MATCHES "cannot read")
+  message(FATAL_ERROR "missing file: exit ${result}, '${error}'")
+endif()
