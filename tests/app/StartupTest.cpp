@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <signal.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <string>
@@ -34,12 +37,15 @@ std::string Quote(const std::string& word)
     return quoted + "'";
 }
 
-// Runs the probe in `cwd` with KIRAVO_HOME = home.
-ProbeRun RunProbe(const std::string& home, const std::vector<std::string>& arguments, const std::string& cwd = ".")
+// Runs the probe in `cwd` with KIRAVO_HOME = home, offscreen unless an X display is named.
+ProbeRun RunProbe(const std::string& home, const std::vector<std::string>& arguments, const std::string& cwd = ".",
+    const std::string& xDisplay = "")
 {
     TempDir scratch;
-    std::string command = "cd " + Quote(cwd) + " && KIRAVO_DISPLAY=offscreen KIRAVO_HOME=" + Quote(home) +
-                          " timeout 60 " + Quote(KIRAVO_PROBE_TOOL);
+    std::string display = xDisplay.empty() ? "KIRAVO_DISPLAY=offscreen"
+                                            : "env -u KIRAVO_DISPLAY -u WAYLAND_DISPLAY DISPLAY=" + xDisplay;
+    std::string command = "cd " + Quote(cwd) + " && " + display + " KIRAVO_HOME=" + Quote(home) + " timeout 60 " +
+                          Quote(KIRAVO_PROBE_TOOL);
     for (const std::string& argument : arguments)
         command += " " + Quote(argument);
     command += " 2>" + Quote(scratch.File("err"));
@@ -57,9 +63,10 @@ ProbeRun RunProbe(const std::string& home, const std::vector<std::string>& argum
     return run;
 }
 
-std::string Window(const std::string& title, const std::string& url, int status = 6)
+// A window that has finished loading and shows its page.
+std::string Window(const std::string& title, const std::string& url)
 {
-    return "window title=" + title + " url=" + url + " status=" + std::to_string(status) + " busy=0 shown=1\n";
+    return "window title=" + title + " url=" + url + " status=6 busy=0 shown=1 ink=1\n";
 }
 
 class StartupTest : public ::testing::Test {
@@ -90,7 +97,7 @@ TEST_F(StartupTest, ArgumentsOpenOneWindowEachInOrder)
 
 TEST_F(StartupTest, WithoutArgumentsTheHomePageOpens)
 {
-    ASSERT_TRUE(WriteTestFile(mSite.File("home.html"), "<TITLE>Home</TITLE>"));
+    ASSERT_TRUE(WriteTestFile(mSite.File("home.html"), "<TITLE>Home</TITLE><P>Welcome home"));
     SetURLPreference(FileURL(mSite.File("home.html")));
     ProbeRun run = RunProbe(mHome.Home(), {});
     EXPECT_EQ(0, run.status) << run.err;
@@ -127,7 +134,7 @@ TEST_F(StartupTest, EmptyHomePageGivesOneEmptyWindow)
     SetURLPreference("");
     ProbeRun run = RunProbe(mHome.Home(), {});
     EXPECT_EQ(0, run.status) << run.err;
-    EXPECT_EQ("window title=Kiravo url= status=1 busy=0 shown=1\nwindows 1\n", run.out);
+    EXPECT_EQ("window title=Kiravo url= status=1 busy=0 shown=1 ink=0\nwindows 1\n", run.out);
 }
 
 TEST_F(StartupTest, MissingFileArgumentShowsItsErrorAndTheStartPageOpens)
@@ -166,7 +173,61 @@ TEST_F(StartupTest, FailedLoopbackPageShowsItsError)
     ProbeRun run = RunProbe(mHome.Home(), {url});
     EXPECT_EQ(0, run.status);
     EXPECT_NE(std::string::npos, run.err.find("127.0.0.1")) << run.err;
-    EXPECT_EQ("window title=Kiravo url= status=11 busy=0 shown=1\nwindows 1\n", run.out);
+    EXPECT_EQ("window title=Kiravo url= status=11 busy=0 shown=1 ink=0\nwindows 1\n", run.out);
+}
+
+// A virtual X server for the real-window test; it picks its own display number.
+class XServer {
+public:
+    XServer()
+    {
+        if (access("/usr/bin/Xvfb", X_OK) != 0)
+            return;
+        int fds[2];
+        if (pipe(fds) != 0)
+            return;
+        mPid = fork();
+        if (mPid == 0) {
+            close(fds[0]);
+            int null = open("/dev/null", O_WRONLY);
+            dup2(null, 2);
+            std::string fd = std::to_string(fds[1]);
+            execl("/usr/bin/Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
+                static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(fds[1]);
+        char number[16] = {};
+        size_t used = 0;
+        while (used < sizeof number - 1 && read(fds[0], number + used, 1) == 1 && number[used] != '\n')
+            used++;
+        close(fds[0]);
+        if (used > 0)
+            mDisplay = ":" + std::string(number, used);
+    }
+    ~XServer()
+    {
+        if (mPid > 0) {
+            kill(mPid, SIGTERM);
+            waitpid(mPid, nullptr, 0);
+        }
+    }
+    const std::string& Display() const { return mDisplay; }
+
+private:
+    pid_t mPid = -1;
+    std::string mDisplay;
+};
+
+TEST_F(StartupTest, PageShowsInARealWindow)
+{
+    XServer server;
+    if (server.Display().empty())
+        GTEST_SKIP() << "no Xvfb";
+    ASSERT_TRUE(WriteTestFile(mSite.File("page.html"), "<TITLE>On screen</TITLE><H1>Shown</H1>"));
+    ProbeRun run = RunProbe(mHome.Home(), {mSite.File("page.html")}, ".", server.Display());
+    EXPECT_EQ(0, run.status) << run.err;
+    EXPECT_EQ(Window("On screen", FileURL(mSite.File("page.html"))) + "windows 1\n", run.out);
 }
 
 TEST(KiravoProgram, WithoutADisplaySaysSoAndFails)
