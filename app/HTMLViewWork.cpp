@@ -59,7 +59,8 @@ void HTMLView::TakeTitle()
     if (!mTitle.IsEmpty() || !mDocument->Lock())
         return;
     mTitle = mDocument->GetTitle();
-    bool ready = mDocument->ReadyForDisplay();
+    // A page whose parsing has ended is ready too, whether or not it said so.
+    bool ready = mDocument->ReadyForDisplay() || (mWorkerThread && mWorkerThread->DocConsumerComplete());
     mDocument->Unlock();
     if (mIsSubview)
         return;
