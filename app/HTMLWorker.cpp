@@ -31,13 +31,18 @@ WorkerTotals SumConsumerTotals(const ZList& records, bool docComplete, const Con
     for (int32 i = 0; i < records.CountItems(); i++) {
         auto* info = static_cast<ConsumerInfo*>(records.ItemAt(i));
         int32 done = info->done;
+        int32 of = info->of;
         if (Counts(info)) {
             totals.status = kStoreLoadingImages;
-            if (done > info->of)
-                done = info->of;
-            totals.of += info->of;
+            if (of > 0 && done > of)
+                done = of;
+        } else if (info->status != kStoreComplete || !info->consumer) {
+            // A consumer that failed or quit reads no more: what it read is all it will.
+            of = done;
         }
+        // Finished consumers count their whole size, so the page's total can be reached.
         totals.done += done;
+        totals.of += of;
     }
     if (totals.status == kStoreComplete && connections)
         totals.status = kStoreLoadingImages;
