@@ -16,6 +16,7 @@
 #include "tests/app/PrefsTestSupport.h"
 #include "tests/net/NetTestSupport.h"
 #include "tests/support/TempHome.h"
+#include "tests/support/WaitUntil.h"
 
 namespace {
 
@@ -228,6 +229,38 @@ TEST_F(StartupTest, PageShowsInARealWindow)
     ProbeRun run = RunProbe(mHome.Home(), {mSite.File("page.html")}, ".", server.Display());
     EXPECT_EQ(0, run.status) << run.err;
     EXPECT_EQ(Window("On screen", FileURL(mSite.File("page.html"))) + "windows 1\n", run.out);
+}
+
+TEST(KiravoProgram, EndsCleanlyWhenAskedToQuit)
+{
+    PrefsHome home;
+    TempDir site;
+    ASSERT_TRUE(WriteTestFile(site.File("page.html"), "<TITLE>Page</TITLE>"));
+    pid_t pid = fork();
+    if (pid == 0) {
+        setenv("KIRAVO_DISPLAY", "offscreen", 1);
+        setenv("KIRAVO_HOME", home.Home().c_str(), 1);
+        int null = open("/dev/null", O_WRONLY);
+        dup2(null, 1);
+        dup2(null, 2);
+        execl(KIRAVO_PROGRAM, "kiravo", site.File("page.html").c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    ASSERT_GT(pid, 0);
+    // The preferences are read at start-up, which makes the program's settings folder.
+    EXPECT_TRUE(WaitUntil([&] { return access(home.KiravoFolder().c_str(), F_OK) == 0; }));
+    kill(pid, SIGTERM);
+    int status = 0;
+    bool ended = WaitUntil([&] { return waitpid(pid, &status, WNOHANG) == pid; });
+    if (!ended) {
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+    }
+    ASSERT_TRUE(ended);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(0, WEXITSTATUS(status));
+    // The quit sequence wrote the preferences back.
+    EXPECT_EQ(0, access(home.SettingsFile().c_str(), F_OK));
 }
 
 TEST(KiravoProgram, WithoutADisplaySaysSoAndFails)
