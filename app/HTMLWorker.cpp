@@ -113,6 +113,10 @@ void HTMLWorker::MessageReceived(ZMessage* message)
                 PostMessage(kWorkerViewUpdate);
                 break;
             }
+            if (mRecheckStatus) {
+                mRecheckStatus = false;
+                UpdateStatus();
+            }
             ScheduleWork();
             UnlockViewWindow();
             break;
@@ -307,6 +311,12 @@ void HTMLWorker::UpdateStatus()
     bool connections = manager && manager->GetTotalNumConnections() > 0;
     WorkerTotals totals = SumConsumerTotals(mConsumerList, mDocConsumerComplete, docRecord, connections);
     mHTMLView->SetProgress(StoreStatus(totals.status), totals.done, totals.of);
+    if (connections && totals.status == kStoreLoadingImages &&
+        SumConsumerTotals(mConsumerList, mDocConsumerComplete, docRecord, false).status == kStoreComplete) {
+        // Only transfers are left, and their end is no consumer's notice: look again shortly.
+        mRecheckStatus = true;
+        PostMessage(kWorkerRetryUpdate);
+    }
     if (totals.status != kStoreComplete || !LockViewWindow())
         return;
     mHTMLView->ClearBusy();

@@ -80,4 +80,5 @@ private:
     bool mDocConsumerComplete = false;
     Consumer* mDocConsumer = nullptr;
     bool mWorkPending = false;
+    bool mRecheckStatus = false;
 };

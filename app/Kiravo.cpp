@@ -40,6 +40,8 @@ namespace {
 
 bool sInitialised = false;
 
+constexpr bigtime_t kWindowsEndTime = 5'000'000;
+constexpr bigtime_t kWindowsPoll = 10'000;
 constexpr float kMinimumWidth = 384;
 constexpr float kMinimumHeight = 128;
 constexpr char kErrorPageURL[] = "http://kiravo.invalid/error";
@@ -142,11 +144,22 @@ void Kiravo::Init()
     InitDocumentViews();
 }
 
+void Kiravo::QuitSequence()
+{
+    // Each window ends on its own thread, and its views stop their workers as they go.
+    for (bigtime_t waited = 0; WindowRoster::Get().Count() > 0 && waited < kWindowsEndTime; waited += kWindowsPoll)
+        snooze(kWindowsPoll);
+    if (sInitialised)
+        WritePrefs();
+    // Threads still at work are stopped before the services they use are closed.
+    KillThreads();
+    Cleanup();
+}
+
 void Kiravo::Cleanup()
 {
     if (!sInitialised)
         return;
-    WritePrefs();
     StopNetworkStores();
     Image::Close();
     CloseDiskCache();

@@ -33,8 +33,9 @@ public:
 
     // Once per process; every entry point calls it first.
     static void Init();
-    // After the loop has ended: writes the preferences back and closes every service.
-    static void Cleanup();
+    // After the loop has ended: lets the windows end, writes the preferences back, stops the
+    // registered threads and then closes the services they used.
+    void QuitSequence();
     void KillThreads() { mThreads.KillThreads(); }
     const ThreadRegistry& Threads() const { return mThreads; }
 
@@ -52,6 +53,7 @@ public:
     static ZString ArgumentToURL(const char* argument);
 
 private:
+    static void Cleanup();
     void OpenArgument(const char* argument);
     void LastWindowCheck(const void* excluded, const ZMessage* message);
 

@@ -60,8 +60,7 @@ int main(int argc, char** argv)
     auto* app = new Kiravo;
     app->SetArgs(argc, argv);
     app->Run();
-    Kiravo::Cleanup();
-    app->KillThreads();
+    app->QuitSequence();
     delete app;
     // Threads that cannot be ended safely (the platform only marks them) must not outlive
     // the services they used.

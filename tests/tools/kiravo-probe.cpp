@@ -113,8 +113,7 @@ int main(int argc, char** argv)
     auto* app = new ProbeApp;
     app->SetArgs(argc, argv);
     app->Run();
-    Kiravo::Cleanup();
-    app->KillThreads();
+    app->QuitSequence();
     delete app;
     fflush(nullptr);
     _exit(0);
