@@ -184,6 +184,18 @@ void HTMLView::WarnSecure(const ZString& url)
     mSecure = https;
 }
 
+void HTMLView::PostToWorker(uint32 what)
+{
+    // On the worker's own thread the worker is alive; from any other thread it may have ended
+    // on its own, so the messenger finds it, and a full queue never blocks the window.
+    if (mWorkerThread && ZLooper::LooperForThread(find_thread(nullptr)) == mWorkerThread) {
+        mWorkerThread->PostMessage(what);
+        return;
+    }
+    ZMessage message(what);
+    mWorkerMessenger.SendMessage(&message, static_cast<ZHandler*>(nullptr), kWorkerPostTimeout);
+}
+
 void HTMLView::DropPending()
 {
     if (!mNewDocRes)
@@ -227,7 +239,7 @@ void HTMLView::ResourceNotice(ZMessage* message)
         }
     }
     if (mWorkerThread)
-        mWorkerThread->PostMessage(kWorkerDoWork);
+        PostToWorker(kWorkerDoWork);
 }
 
 void HTMLView::FetchFailed(UResourceImp* resource)
@@ -333,6 +345,7 @@ void HTMLView::NewHTMLDoc(UResourceImp* resource, bool openAsText)
     if (!mWorkerThread) {
         mWorkerThread = new HTMLWorker(this);
         RegisterThread(mWorkerThread->Run());
+        mWorkerMessenger = ZMessenger(mWorkerThread, mWorkerThread);
     }
     mDocument = Document::CreateFromResource(mConnectionManager, resource, port, openAsText, mEncoding, mForceCache,
         nullptr, mWorkerThread->GetMessenger(), mIsSubview ? Name() : nullptr, -1, nullptr, nullptr);
@@ -399,17 +412,21 @@ void HTMLView::DeleteDoc(bool wait)
         for (int32 i = 0; i < windowLocks; i++)
             window->Unlock();
     }
-    bool locked = wait && worker->LockWithTimeout(kWorkerLockTimeout) == Z_OK;
+    ZMessenger workerMessenger = mWorkerMessenger;
+    mWorkerMessenger = ZMessenger();
+    status_t locked = wait ? ZLooper::LockLooper(worker, kWorkerLockTimeout) : Z_TIMED_OUT;
     for (int32 i = 0; i < windowLocks; i++)
         window->Lock();
-    if (locked) {
+    if (locked == Z_OK) {
         worker->Cleanup();
         worker->Quit();
+    } else if (locked == Z_BAD_VALUE) {
+        // It has ended already.
     } else {
         // A worker that cannot be had in time is let go: it does nothing more for this view
         // and ends with its last consumer.
         worker->DetachView();
-        ZMessenger(worker, worker).SendMessage(Z_QUIT_REQUESTED);
+        workerMessenger.SendMessage(Z_QUIT_REQUESTED);
     }
     if (document && document->Lock() && document->Dereference() > 0)
         document->Unlock();
@@ -434,7 +451,7 @@ bool HTMLView::HandleFragment(const ZString& url)
     }
     SetURLText(mDocumentURL, true);
     if (mWorkerThread)
-        mWorkerThread->PostMessage(kWorkerViewUpdate);
+        PostToWorker(kWorkerViewUpdate);
     mBusy = false;
     UpdateURLView();
     return handled;

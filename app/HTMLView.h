@@ -50,6 +50,7 @@ class HTMLView : public PageView {
 public:
     static constexpr int32 kFragmentBytes = 256;
     static constexpr bigtime_t kWorkerLockTimeout = 5'000'000;
+    static constexpr bigtime_t kWorkerPostTimeout = 100'000;
     static constexpr float kFragmentMargin = 20;
     static constexpr bigtime_t kBlinkInterval = 200'000;
 
@@ -113,6 +114,7 @@ private:
     void WarnSecure(const ZString& url);
     void FetchFailed(UResourceImp* resource);
     void DropPending();
+    void PostToWorker(uint32 what);
     bool MakeImagePage();
     void DoRefresh();
     void TakeTitle();
@@ -135,6 +137,7 @@ private:
     ConnectionManager* mConnectionManager;
     HTMLWorker* mWorkerThread = nullptr;
     ZMessenger mMessenger;
+    ZMessenger mWorkerMessenger;
     ZMessage mLastProgress{kProgressClearMessage};
     ZString mReferrer;
     ZString mNewDocReferrer;

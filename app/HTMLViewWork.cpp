@@ -41,7 +41,7 @@ void HTMLView::DoWork(bool redraw)
     if (result == kIdleRedraw && redraw)
         UpdateDocRect(rect);
     else if (result == kIdleLater && mWorkerThread)
-        mWorkerThread->PostMessage(kWorkerRetryUpdate);
+        PostToWorker(kWorkerRetryUpdate);
     DoRefresh();
     if (mDocument->NeedsBlink()) {
         bigtime_t now = system_time();
@@ -50,7 +50,7 @@ void HTMLView::DoWork(bool redraw)
             mLastBlink = now;
         }
         if (mWorkerThread)
-            mWorkerThread->PostMessage(kWorkerRetryUpdate);
+            PostToWorker(kWorkerRetryUpdate);
     }
 }
 
@@ -108,14 +108,14 @@ void HTMLView::DoRefresh()
             Window()->PostMessage(kReloadPageMessage, this);
         }
     } else if (pending && mWorkerThread) {
-        mWorkerThread->PostMessage(kWorkerRetryUpdate);
+        PostToWorker(kWorkerRetryUpdate);
     }
 }
 
 void HTMLView::PostRelayout()
 {
     if (mWorkerThread)
-        mWorkerThread->PostMessage(kWorkerRelayout);
+        PostToWorker(kWorkerRelayout);
     else
         PageView::PostRelayout();
 }

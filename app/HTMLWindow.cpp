@@ -16,6 +16,8 @@ uint32 WindowFlags(bool resizable)
 
 }  // namespace
 
+std::atomic<int32> HTMLWindow::sLiveWindows{0};
+
 HTMLWindow::HTMLWindow(ZRect frame, UResourceImp* resource, bool textOnly, uint32 encoding, bool fullScreen,
     bool showControls, bool resizable)
     : ZWindow(frame, kApplicationName, Z_DOCUMENT_WINDOW, WindowFlags(resizable)), mFullScreen(fullScreen)
@@ -23,10 +25,17 @@ HTMLWindow::HTMLWindow(ZRect frame, UResourceImp* resource, bool textOnly, uint3
     (void)showControls;
     mMainView = new HTMLView(Bounds(), kHTMLViewName, resource, textOnly, encoding, false);
     AddChild(mMainView);
+    sLiveWindows++;
 }
 
 HTMLWindow::~HTMLWindow()
 {
+    // The views end here, while the window is whole: each stops its worker and drops its
+    // document before the application may take the window for gone.
+    mMainView->RemoveSelf();
+    delete mMainView;
+    mMainView = nullptr;
+    sLiveWindows--;
     if (ZApplication* app = ZApplication::Current()) {
         ZMessage closed(kWindowClosedMessage);
         closed.AddPointer("window", this);

@@ -3,6 +3,8 @@
 // toolbar, progress view, menus and history join it in their own files; the window already
 // routes 'htms' to its main view and tells the application when it closes ('Wcls').
 
+#include <atomic>
+
 #include "zel/interface/Window.h"
 
 class HTMLView;
@@ -22,8 +24,12 @@ public:
     bool QuitRequested() override;
 
     HTMLView* MainView() const { return mMainView; }
+    // Browser windows whose views have not all ended yet.
+    static int32 CountLiveWindows() { return sLiveWindows.load(); }
 
 private:
+    static std::atomic<int32> sLiveWindows;
+
     HTMLView* mMainView;
     bool mFullScreen;
 };

@@ -147,7 +147,8 @@ void Kiravo::Init()
 void Kiravo::QuitSequence()
 {
     // Each window ends on its own thread, and its views stop their workers as they go.
-    for (bigtime_t waited = 0; WindowRoster::Get().Count() > 0 && waited < kWindowsEndTime; waited += kWindowsPoll)
+    for (bigtime_t waited = 0; HTMLWindow::CountLiveWindows() > 0 && waited < kWindowsEndTime;
+         waited += kWindowsPoll)
         snooze(kWindowsPoll);
     if (sInitialised)
         WritePrefs();
@@ -280,14 +281,22 @@ void Kiravo::LastWindowCheck(const void* excluded, const ZMessage* message)
 
 bool Kiravo::QuitRequested()
 {
-    // Windows end on their own threads; each one's views stop their workers as they go.
+    if (mQuitAsked)
+        return true;
+    // The windows are asked, never locked from here: a window may be waiting for the main
+    // thread (the display's events) while it holds its lock. The last browser window to
+    // close asks the application again ('Wcls'), and then it quits.
+    bool browserWindows = false;
     WindowRoster& roster = WindowRoster::Get();
     for (int32 i = roster.Count() - 1; i >= 0; i--) {
         ZWindow* window = roster.At(i);
-        if (window && window->Lock())
-            window->Quit();
+        if (!window)
+            continue;
+        browserWindows = browserWindows || dynamic_cast<HTMLWindow*>(window);
+        window->PostMessage(Z_QUIT_REQUESTED);
     }
-    return true;
+    mQuitAsked = true;
+    return !browserWindows;
 }
 
 ZWindow* Kiravo::NewWindow()

@@ -59,4 +59,5 @@ private:
 
     ThreadRegistry mThreads;
     bool mWindowOpened = false;
+    bool mQuitAsked = false;
 };

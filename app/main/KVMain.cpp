@@ -52,11 +52,12 @@ void TakeQuitSignals()
 
 int main(int argc, char** argv)
 {
+    // Before any other thread exists, so that every thread inherits the blocked signals.
+    TakeQuitSignals();
     if (!HasDisplay()) {
         fprintf(stderr, "%s\n", kDisplayNeededError);
         return 1;
     }
-    TakeQuitSignals();
     auto* app = new Kiravo;
     app->SetArgs(argc, argv);
     app->Run();

@@ -257,7 +257,7 @@ TEST(KiravoProgram, EndsCleanlyWhenAskedToQuit)
         waitpid(pid, &status, 0);
     }
     ASSERT_TRUE(ended);
-    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_TRUE(WIFEXITED(status)) << "signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
     EXPECT_EQ(0, WEXITSTATUS(status));
     // The quit sequence wrote the preferences back.
     EXPECT_EQ(0, access(home.SettingsFile().c_str(), F_OK));
