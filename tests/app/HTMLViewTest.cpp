@@ -20,6 +20,8 @@
 #include "document/GlyphFactories.h"
 #include "foundation/ResourceServices.h"
 #include "tests/net/NetTestSupport.h"
+#include "tests/support/net/SSLTestServer.h"
+#include "tests/support/net/TestCertificates.h"
 #include "tests/support/TempHome.h"
 #include "tests/support/WaitUntil.h"
 #include "zel/interface/WindowRoster.h"
@@ -304,6 +306,44 @@ TEST_F(HTMLViewTest, EnteringASecureSiteWarnsAndAFailedLoadLeavesTheViewInsecure
     // Still not on a secure page: the next attempt warns again.
     ASSERT_TRUE(Load(url));
     EXPECT_EQ(kWarningEnteringSSL, Alerts()[alerts.size()]);
+}
+
+TEST_F(HTMLViewTest, SecureSiteWarningsOnEnteringAndLeaving)
+{
+    TestCA ca;
+    ASSERT_TRUE(ca.IsValid());
+    TestCertificate certificate = ca.Issue("localhost", {"DNS:localhost", "IP:127.0.0.1"});
+    ScopedTrust trust(ca.CertFile());
+    SSLTestServer secure(certificate.certFile, certificate.keyFile, {"-WWW"});
+    ASSERT_TRUE(WriteTestFile(secure.Folder().File("page.html"), "<TITLE>Secure</TITLE>"));
+    ASSERT_TRUE(secure.Start()) << secure.Log();
+    ASSERT_TRUE(WriteTestFile(mSite.File("page.html"), "<TITLE>Plain</TITLE>"));
+    PythonPeer plain("static_http.py", {mSite.Path()});
+    std::string https = "https://127.0.0.1:" + std::to_string(secure.Port()) + "/page.html";
+    std::string http = "http://127.0.0.1:" + std::to_string(plain.Port()) + "/page.html";
+    struct Step {
+        std::string url;
+        const char* alert;  // the warning this load adds, or null
+        bool secure;
+    } steps[] = {
+        {http, nullptr, false},
+        {https, kWarningEnteringSSL, true},
+        {https, nullptr, true},  // already on a secure site
+        {http, kWarningLeavingSSL, false},
+    };
+    size_t alerts = 0;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.url);
+        ASSERT_TRUE(Load(step.url));
+        EXPECT_EQ(step.url, DocumentURL());
+        std::vector<std::string> shown = Alerts();
+        ASSERT_EQ(alerts + (step.alert ? 1 : 0), shown.size());
+        if (step.alert) {
+            EXPECT_EQ(step.alert, shown.back());
+        }
+        alerts = shown.size();
+        EXPECT_EQ(step.secure, WithView([](HTMLView* view) { return view->IsSecure(); }));
+    }
 }
 
 TEST_F(HTMLViewTest, StopDropsTheLoadInProgress)
