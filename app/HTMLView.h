@@ -118,7 +118,7 @@ private:
     bool MakeImagePage();
     void DoRefresh();
     void TakeTitle();
-    void ScrollToFragment(bool redraw, bool* ended);
+    void ScrollToFragment(bool redraw, bool layingOut, bool* ended);
     void SetFragment(const char* name);
     void PostToWindowView(ZMessage* message, const char* viewName);
     DrawPort* NewPort();

@@ -35,7 +35,7 @@ void HTMLView::DoWork(bool redraw)
     if (newHeight != height)
         UpdateScrollBars();
     bool ended = false;
-    ScrollToFragment(redraw, &ended);
+    ScrollToFragment(redraw, result == kIdleLater, &ended);
     if (ended)
         return;
     if (result == kIdleRedraw && redraw)
@@ -76,15 +76,22 @@ void HTMLView::TakeTitle()
     }
 }
 
-void HTMLView::ScrollToFragment(bool redraw, bool* ended)
+void HTMLView::ScrollToFragment(bool redraw, bool layingOut, bool* ended)
 {
     if (mFragment.IsEmpty() || !mDocument->Lock())
         return;
     float top = mDocument->GetFragmentTop(mFragment.String());
     mDocument->Unlock();
+    if (top < 0) {
+        // Not laid out yet: a later step reaches it. Once the whole page is laid out, a name
+        // it does not hold is dropped, so the page still redraws, refreshes and blinks.
+        bool complete = mWorkerThread && mWorkerThread->DocConsumerComplete() && !layingOut;
+        if (complete)
+            mFragment = "";
+        *ended = !complete;
+        return;
+    }
     *ended = true;
-    if (top < 0)
-        return;  // not laid out yet: a later step reaches it
     MakeVisible(Bounds().left, top - kFragmentMargin);
     mFragment = "";
     if (redraw)

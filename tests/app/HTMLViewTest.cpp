@@ -263,15 +263,28 @@ TEST_F(HTMLViewTest, FragmentsOfTheShownPageOnlyScroll)
 
 TEST_F(HTMLViewTest, LongFragmentNamesAreCut)
 {
-    std::string name(1000, 'x');
-    ASSERT_TRUE(WriteTestFile(mSite.File("page.html"), "<TITLE>Page</TITLE>"));
+    // A name longer than the view keeps is cut to its first 255 bytes, and finds the anchor
+    // named by them.
+    std::string kept(HTMLView::kFragmentBytes - 1, 'x');
+    std::string page = "<TITLE>Page</TITLE>";
+    for (int i = 0; i < 200; i++)
+        page += "<P>line " + std::to_string(i);
+    page += "<A NAME=" + kept + ">here</A>";
+    for (int i = 0; i < 100; i++)
+        page += "<P>more " + std::to_string(i);
+    ASSERT_TRUE(WriteTestFile(mSite.File("page.html"), page));
     ASSERT_TRUE(Load(FileURL(mSite.File("page.html"))));
-    Open(FileURL(mSite.File("page.html")) + "#" + name);
-    // A name that is nowhere in the page is kept, cut, until the page changes.
-    ASSERT_TRUE(WaitUntil([&] {
-        return WithView([](HTMLView* view) { return strlen(view->GetFragment()) > 0; });
-    }));
-    EXPECT_EQ(size_t(HTMLView::kFragmentBytes - 1), WithView([](HTMLView* view) { return strlen(view->GetFragment()); }));
+    Open(FileURL(mSite.File("page.html")) + "#" + kept + std::string(1000, 'y'));
+    EXPECT_TRUE(WaitUntil([&] { return WithView([](HTMLView* view) { return view->Bounds().top > 1000; }); }));
+}
+
+TEST_F(HTMLViewTest, PageWhoseFragmentIsMissingStillRefreshes)
+{
+    ASSERT_TRUE(WriteTestFile(mSite.File("a.html"),
+        "<META HTTP-EQUIV=Refresh CONTENT=\"0; URL=b.html\"><TITLE>A</TITLE>"));
+    ASSERT_TRUE(WriteTestFile(mSite.File("b.html"), "<TITLE>B</TITLE>"));
+    Open(FileURL(mSite.File("a.html")) + "#nowhere");
+    EXPECT_TRUE(WaitUntil([&] { return DocumentURL() == FileURL(mSite.File("b.html")); })) << DocumentURL();
 }
 
 TEST_F(HTMLViewTest, JavaScriptURLsNeverLoad)
