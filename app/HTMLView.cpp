@@ -16,7 +16,7 @@
 #include "foundation/UResource.h"
 #include "foundation/UResourceImp.h"
 #include "html/DocumentEncoding.h"
-#include "platform/ZelDrawPort.h"
+#include "app/HTMLViewPort.h"
 #include "net/ConnectionManager.h"
 #include "zel/interface/Window.h"
 
@@ -108,7 +108,9 @@ DrawPort* HTMLView::NewPort()
     HTMLViewHooks hooks = GetHooks();
     if (hooks.newDrawPort)
         return hooks.newDrawPort(this, mEncoding);
-    auto* port = new ZelDrawPort;
+    mPortLink = std::make_shared<HTMLViewLink>();
+    mPortLink->view = this;
+    auto* port = new HTMLViewPort(mPortLink);
     port->SetEncoding(mEncoding);
     port->SetView(this);
     return port;
@@ -390,6 +392,12 @@ void HTMLView::SetFragment(const char* name)
 
 void HTMLView::DeleteDoc(bool wait)
 {
+    // Whatever still runs for the old document (its parser, its images) no longer reaches
+    // this view.
+    if (mPortLink) {
+        HTMLViewPort::Cut(*mPortLink);
+        mPortLink.reset();
+    }
     if (PageView::GetDocument())
         SetDocument(nullptr);
     if (!mWorkerThread) {

@@ -8,6 +8,8 @@
 // Everything here runs on the window's thread with the window locked, except DoWork, which
 // the worker runs on its own thread with the window locked. Lock order: window, document.
 
+#include <memory>
+
 #include "foundation/Store.h"
 #include "zel/app/ZMessage.h"
 #include "zel/app/ZMessenger.h"
@@ -19,6 +21,7 @@ class Document;
 class DrawPort;
 class HTMLView;
 class HTMLWorker;
+struct HTMLViewLink;
 class UResourceImp;
 
 // The encoding a view is given to stand for the preference "DefaultEncoding".
@@ -138,6 +141,8 @@ private:
     HTMLWorker* mWorkerThread = nullptr;
     ZMessenger mMessenger;
     ZMessenger mWorkerMessenger;
+    // The shown document's port reaches this view through it; cut when the document goes.
+    std::shared_ptr<HTMLViewLink> mPortLink;
     ZMessage mLastProgress{kProgressClearMessage};
     ZString mReferrer;
     ZString mNewDocReferrer;

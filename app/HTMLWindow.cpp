@@ -32,9 +32,12 @@ HTMLWindow::~HTMLWindow()
 {
     // The views end here, while the window is whole: each stops its worker and drops its
     // document before the application may take the window for gone.
+    bool locked = Lock();
     mMainView->RemoveSelf();
     delete mMainView;
     mMainView = nullptr;
+    if (locked)
+        Unlock();
     sLiveWindows--;
     if (ZApplication* app = ZApplication::Current()) {
         ZMessage closed(kWindowClosedMessage);
