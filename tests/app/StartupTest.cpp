@@ -157,11 +157,12 @@ TEST_F(StartupTest, EZDebugSilencesAlerts)
 TEST_F(StartupTest, LoopbackPagesOpenWithTheirFragments)
 {
     ASSERT_TRUE(WriteTestFile(mSite.File("page.html"), "<TITLE>Served</TITLE><A NAME=end>end</A>"));
+    ASSERT_TRUE(WriteTestFile(mSite.File("other.html"), "<TITLE>Other</TITLE><P>text"));
     PythonPeer server("static_http.py", {mSite.Path()});
-    std::string url = "http://127.0.0.1:" + std::to_string(server.Port()) + "/page.html";
-    ProbeRun run = RunProbe(mHome.Home(), {url + "#end", url + "#nowhere"});
+    std::string site = "http://127.0.0.1:" + std::to_string(server.Port()) + "/";
+    ProbeRun run = RunProbe(mHome.Home(), {site + "page.html#end", site + "other.html#nowhere"});
     EXPECT_EQ(0, run.status) << run.err;
-    EXPECT_EQ(Window("Served", url) + Window("Served", url) + "windows 2\n", run.out);
+    EXPECT_EQ(Window("Served", site + "page.html") + Window("Other", site + "other.html") + "windows 2\n", run.out);
 }
 
 TEST_F(StartupTest, FailedLoopbackPageShowsItsError)
