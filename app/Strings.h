@@ -139,6 +139,7 @@ inline constexpr char kCantOpenError[] = "Can't open '%s'";
 inline constexpr char kErrorCouldNotOpenURL[] = "Could not open ";
 inline constexpr char kErrorUnknownURLType[] = "Unknown URL type: ";
 inline constexpr char kFileCannotBeOpenedError[] = "This file cannot be opened by Kiravo.";
+inline constexpr char kDisplayNeededError[] = "Kiravo needs a display: set DISPLAY (or WAYLAND_DISPLAY) to a running X or Wayland server.";
 inline constexpr char kSaveError[] = "There was an error saving '%s'";
 inline constexpr char kSavingFileMessage[] = " '%s'\nbeing saved as\n '%s'";
 inline constexpr char kDownloadCancelMessage[] = "Do you want to abort downloading '%s'?";

@@ -1,0 +1,658 @@
+#include "app/HTMLView.h"
+
+#include <cstring>
+#include <mutex>
+
+#include "app/HTMLWorker.h"
+#include "app/Kiravo.h"
+#include "app/KVApp.h"
+#include "app/Preferences.h"
+#include "app/Strings.h"
+#include "document/Document.h"
+#include "foundation/FileSystemHTML.h"
+#include "foundation/ThreadHooks.h"
+#include "foundation/URLEscape.h"
+#include "foundation/URLValidate.h"
+#include "foundation/UResource.h"
+#include "foundation/UResourceImp.h"
+#include "html/DocumentEncoding.h"
+#include "app/HTMLViewPort.h"
+#include "net/ConnectionManager.h"
+#include "zel/interface/Window.h"
+
+namespace {
+
+std::mutex sHooksLock;
+HTMLViewHooks sHooks;
+
+constexpr char kJavaScriptPrefix[] = "javascript:";
+constexpr int32 kJavaScriptPrefixLength = 11;
+
+bool BeginsWithNoCase(const char* text, const char* prefix)
+{
+    return strncasecmp(text, prefix, strlen(prefix)) == 0;
+}
+
+// Cuts UTF-8 text to at most `bytes` bytes without splitting a character.
+void CutAtCharacter(ZString& text, int32 bytes)
+{
+    const char* data = text.String();
+    while (bytes > 0 && (uint8(data[bytes]) & 0xC0) == 0x80)
+        bytes--;
+    text.Truncate(bytes);
+}
+
+bool IsSecureURL(const char* url)
+{
+    return BeginsWithNoCase(url, "https:");
+}
+
+}  // namespace
+
+void HTMLView::SetHooks(const HTMLViewHooks& hooks)
+{
+    std::lock_guard<std::mutex> lock(sHooksLock);
+    sHooks = hooks;
+}
+
+HTMLViewHooks HTMLView::GetHooks()
+{
+    std::lock_guard<std::mutex> lock(sHooksLock);
+    return sHooks;
+}
+
+HTMLView::HTMLView(ZRect frame, const char* name, UResourceImp* resource, bool openAsText, uint32 encoding,
+    bool isSubview)
+    : PageView(frame, name, isSubview ? PageScrolling::AsNeeded : PageScrolling::VerticalAlways,
+          isSubview ? uint32(0) : uint32(Z_FOLLOW_ALL)),
+      mEncoding(encoding == kEncodingFromPrefs ? uint32(gPreferences.GetInt32("DefaultEncoding", int32(kEncodingDefault))) : encoding),
+      mNewDocRes(resource),
+      mConnectionManager(new ConnectionManager),
+      mIsSubview(isSubview),
+      mOpenAsText(openAsText)
+{
+}
+
+HTMLView::~HTMLView()
+{
+    if (mNewDocRes) {
+        mNewDocRes->RemoveListener(&mMessenger);
+        mNewDocRes->RefCount(-1);
+        mNewDocRes = nullptr;
+    }
+    DeleteDoc(true);
+    mConnectionManager->KillAllConnections();
+    mConnectionManager->Dereference();
+}
+
+void HTMLView::AttachedToWindow()
+{
+    PageView::AttachedToWindow();
+    mMessenger = ZMessenger(this, Window());
+    MakeFocus(true);
+    // A view made with its resource shows it as soon as it has a window to report to.
+    if (mNewDocRes) {
+        mNewDocRes->AddListener(&mMessenger);
+        mBusy = true;
+        QualifyNewDoc();
+    }
+}
+
+void HTMLView::DetachedFromWindow()
+{
+    DeleteDoc(true);
+}
+
+DrawPort* HTMLView::NewPort()
+{
+    HTMLViewHooks hooks = GetHooks();
+    if (hooks.newDrawPort)
+        return hooks.newDrawPort(this, mEncoding);
+    mPortLink = std::make_shared<HTMLViewLink>();
+    mPortLink->view = this;
+    auto* port = new HTMLViewPort(mPortLink);
+    port->SetEncoding(mEncoding);
+    port->SetView(this);
+    return port;
+}
+
+void HTMLView::NewHTMLDocFromURL(const ZString& url, bool isForm, ZString* post, bool forceCache,
+    bool addToHistory, const char* referrer)
+{
+    (void)addToHistory;
+    if (HandleFragment(url))
+        return;
+    mNewDocHasPost = false;
+    ZString address(url);
+    if (gEZDebug)
+        printf("Opening URL %s\n", address.String());
+    if (!address.IsEmpty() && !ValidateURL(address))
+        return;
+    if (RunJavaScriptURL(address))
+        return;
+    mConnectionManager->KillAllConnections();
+    mForceCache = forceCache;
+    if (!mIsSubview && !address.IsEmpty())
+        WarnSecure(address);
+    mNewDocReferrer = referrer ? referrer : "";
+    if (address.IsEmpty())
+        return;
+    ZString errorText;
+    UResourceImp* resource = nullptr;
+    if (isForm) {
+        mNewDocHasPost = post && !post->IsEmpty();
+        resource = GetUResourceFromForm(mConnectionManager, address, post, errorText, &mMessenger, referrer);
+    } else {
+        resource = GetUResource(mConnectionManager, address, errorText, forceCache ? ForceCache::Yes : ForceCache::No,
+            nullptr, &mMessenger, referrer);
+    }
+    if (!resource) {
+        // The page that was shown stays, so the secure mark must follow it, not the failed load.
+        mSecure = IsSecureURL(mDocumentURL.String());
+        SimpleAlert(errorText.String());
+        return;
+    }
+    DropPending();
+    mNewDocRes = resource;
+    mNewDocIsForm = isForm;
+    SetProgress(kStoreOpening, 0, 0);
+    mBusy = true;
+    UpdateURLView();
+    // A resource that was complete before the view listened has nothing more to tell it.
+    QualifyNewDoc();
+}
+
+bool HTMLView::RunJavaScriptURL(const ZString& url)
+{
+    if (!BeginsWithNoCase(url.String(), kJavaScriptPrefix))
+        return false;
+    const char* script = url.String() + kJavaScriptPrefixLength;
+    if (*script == '/')
+        script++;
+    if (mDocument && mDocument->LockDocAndWindow()) {
+        mDocument->ExecuteScript(script);
+        mDocument->UnlockDocAndWindow();
+    }
+    return true;
+}
+
+void HTMLView::WarnSecure(const ZString& url)
+{
+    bool https = IsSecureURL(url.String());
+    if (!mSecure && https && gPreferences.GetBool("SSLEnterWarning", false))
+        SimpleAlert(kWarningEnteringSSL);
+    else if (mSecure && !https && gPreferences.GetBool("SSLLeaveWarning", false))
+        SimpleAlert(kWarningLeavingSSL);
+    mSecure = https;
+}
+
+void HTMLView::PostToWorker(uint32 what)
+{
+    // On the worker's own thread the worker is alive; from any other thread it may have ended
+    // on its own, so the messenger finds it, and a full queue never blocks the window.
+    if (mWorkerThread && ZLooper::LooperForThread(find_thread(nullptr)) == mWorkerThread) {
+        mWorkerThread->PostMessage(what);
+        return;
+    }
+    ZMessage message(what);
+    mWorkerMessenger.SendMessage(&message, static_cast<ZHandler*>(nullptr), kWorkerPostTimeout);
+}
+
+void HTMLView::DropPending()
+{
+    if (!mNewDocRes)
+        return;
+    mNewDocRes->RemoveListener(&mMessenger);
+    mNewDocRes->RefCount(-1);
+    mNewDocRes = nullptr;
+}
+
+void HTMLView::MessageReceived(ZMessage* message)
+{
+    switch (message->what) {
+        case kResourceChanged:
+        case kResourceFlushed:
+            ResourceNotice(message);
+            break;
+        case kResourceSwitched: {
+            void* oldImp = nullptr;
+            void* newImp = nullptr;
+            if (message->FindPointer("OldImp", &oldImp) == Z_OK && oldImp == mNewDocRes &&
+                message->FindPointer("NewImp", &newImp) == Z_OK)
+                mNewDocRes = static_cast<UResourceImp*>(newImp);
+            break;
+        }
+        case kOpenURLMessage: HandleOpenURL(message); break;
+        case kStopCommand: StopCommand(); break;
+        case kReloadPageMessage: Reload(); break;
+        default: PageView::MessageReceived(message);
+    }
+}
+
+void HTMLView::ResourceNotice(ZMessage* message)
+{
+    void* pointer = nullptr;
+    if (message->FindPointer("ResourceImp", &pointer) == Z_OK && pointer) {
+        if (mNewDocRes)
+            SetProgress(mNewDocRes->GetStatus(), 0, 0);
+        if (pointer == mNewDocRes) {
+            mLastModified = mNewDocRes->GetLastModified();
+            QualifyNewDoc();
+        }
+    }
+    if (mWorkerThread)
+        PostToWorker(kWorkerDoWork);
+}
+
+void HTMLView::FetchFailed(UResourceImp* resource)
+{
+    mBusy = false;
+    UpdateURLView();
+    ClearProgressStr();
+    mSecure = IsSecureURL(mDocumentURL.String());
+    ZString text = resource->GetErrorMessage();
+    if (text.IsEmpty()) {
+        ZString format(kCantOpenError);
+        int32 at = format.FindFirst("%s");
+        text = format;
+        if (at >= 0) {
+            text.Truncate(at);
+            text << resource->GetURL() << (format.String() + at + 2);
+        }
+    }
+    SimpleAlert(text.String());
+    DropPending();
+    mNewDocIsForm = false;
+}
+
+void HTMLView::QualifyNewDoc()
+{
+    UResourceImp* resource = mNewDocRes;
+    if (!resource)
+        return;
+    if (resource->GetStatus() == kStoreFailed) {
+        FetchFailed(resource);
+        return;
+    }
+    const char* type = resource->GetContentType();
+    if (!type || !*type)
+        return;
+    if (resource->GetLastVisited() < resource->GetLastModified())
+        resource->SetLastVisited(resource->GetLastModified());
+    HTMLViewHooks hooks = GetHooks();
+    if (hooks.setBookmarkTimes)
+        hooks.setBookmarkTimes(resource->GetURL(), resource->GetLastVisited(), resource->GetLastModified());
+    resource->RemoveListener(&mMessenger);
+    mImageURL = "";
+    bool text = strstr(type, "text/html") || strstr(type, "text/plain") || strstr(type, "text/text");
+    if (!text) {
+        if (!MakeImagePage()) {
+            // Neither a page nor an image: saved, never shown and never run.
+            mBusy = false;
+            UpdateURLView();
+            ClearProgressStr();
+            resource->MarkForDeath();
+            ZString url(resource->GetURL());
+            DropPending();
+            mNewDocIsForm = false;
+            mSecure = IsSecureURL(mDocumentURL.String());
+            if (hooks.saveLink)
+                hooks.saveLink(this, url.String());
+            return;
+        }
+    }
+    resource = mNewDocRes;
+    mConnectionManager->SetReferrer(resource->GetURL());
+    mNewDocRes = nullptr;
+    NewHTMLDoc(resource, mOpenAsText);
+    // The document holds its own reference now.
+    resource->RefCount(-1);
+    mNewDocIsForm = false;
+}
+
+bool HTMLView::MakeImagePage()
+{
+    const char* type = mNewDocRes->GetContentType();
+    if (!strstr(type, "image/gif") && !strstr(type, "image/jpeg") && !strstr(type, "image/jpg") &&
+        !strstr(type, "image/png"))
+        return false;
+    ZString url(mNewDocRes->GetURL());
+    const char* slash = strrchr(url.String(), '/');
+    ZString name(slash ? slash + 1 : url.String());
+    ZString page("<HTML><HEAD><TITLE>");
+    page << EscapeHTML(name.String()).c_str() << "</TITLE></HEAD><BODY BGCOLOR=FFFFFF><CENTER><IMG SRC=\""
+         << EscapeHTML(url.String()).c_str() << "\"></BODY>";
+    UResourceImp* generated = NewResourceFromData(page.String(), page.Length(), url, ZString("text/html"), nullptr);
+    if (!generated)
+        return false;
+    DropPending();
+    mNewDocRes = generated;
+    mImageURL = url;
+    mNewDocIsForm = false;
+    mBusy = false;
+    UpdateURLView();
+    ClearProgressStr();
+    return true;
+}
+
+void HTMLView::NewHTMLDoc(UResourceImp* resource, bool openAsText)
+{
+    SetFragment(resource->GetFragment());
+    DeleteDoc(true);
+    DrawPort* port = NewPort();
+    SetViewColor(255, 255, 255);
+    SetLowColor(255, 255, 255);
+    mDocFromPost = mNewDocHasPost;
+    mReferrer = mNewDocReferrer;
+    if (!mWorkerThread) {
+        mWorkerThread = new HTMLWorker(this);
+        RegisterThread(mWorkerThread->Run());
+        mWorkerMessenger = ZMessenger(mWorkerThread, mWorkerThread);
+    }
+    mDocument = Document::CreateFromResource(mConnectionManager, resource, port, openAsText, mEncoding, mForceCache,
+        nullptr, mWorkerThread->GetMessenger(), mIsSubview ? Name() : nullptr, -1, nullptr, nullptr);
+    mTitle = "";
+    SetEncoding(mEncoding);
+    SetDocument(mDocument);
+    SetFreshDocument();
+    mDocumentURL = resource->GetURL();
+    if (mDocument && mDocument->Lock()) {
+        mDocument->SetMarginWidth(mMarginWidth);
+        mDocument->SetMarginHeight(mMarginHeight);
+        mDocument->ShowImages(gPreferences.GetBool("ShowImages", true) ? ImageDisplay::Shown : ImageDisplay::Hidden);
+        mDocument->ShowBGImages(gPreferences.GetBool("ShowBGImages", true) ? ImageDisplay::Shown : ImageDisplay::Hidden);
+        bool scripts = !openAsText && (gPreferences.GetBool("EnableJavaScript", true) ||
+                                          BeginsWithNoCase(mDocumentURL.String(), "kiravo:"));
+        mDocument->EnableJavaScript(scripts, nullptr);
+        mDocument->Unlock();
+    }
+    ZMessage locked(kProgressLockMessage);
+    locked.AddBool("locked", IsSecureURL(mDocumentURL.String()));
+    PostToWindowView(&locked, "Progress");
+    mBusy = true;
+    UpdateURLView();
+    if (!mIsSubview)
+        SetURLText(mDocumentURL, true);
+    mStatus = 1;
+    mDone = mOf = -1;
+    if (mDocument && mDocument->Lock()) {
+        ZRect bounds = Bounds();
+        mDocument->Layout(bounds.right - bounds.left);
+        mDocument->Unlock();
+    }
+}
+
+void HTMLView::SetFragment(const char* name)
+{
+    mFragment = name ? name : "";
+    // A name longer than any buffer the page could mean is cut at a character boundary.
+    if (mFragment.Length() >= kFragmentBytes)
+        CutAtCharacter(mFragment, kFragmentBytes - 1);
+}
+
+void HTMLView::DeleteDoc(bool wait)
+{
+    // Whatever still runs for the old document (its parser, its images) no longer reaches
+    // this view.
+    if (mPortLink) {
+        HTMLViewPort::Cut(*mPortLink);
+        mPortLink.reset();
+    }
+    if (PageView::GetDocument())
+        SetDocument(nullptr);
+    if (!mWorkerThread) {
+        if (mDocument) {
+            if (mDocument->Lock() && mDocument->Dereference() > 0)
+                mDocument->Unlock();
+            mDocument = nullptr;
+        }
+        return;
+    }
+    HTMLWorker* worker = mWorkerThread;
+    mWorkerThread = nullptr;
+    Document* document = mDocument;
+    mDocument = nullptr;
+    ZWindow* window = Window();
+    int32 windowLocks = 0;
+    if (wait && window && window->IsLocked() && window->LockingThread() == find_thread(nullptr)) {
+        // The worker takes the window lock for each of its steps: release it while waiting.
+        windowLocks = window->CountLocks();
+        for (int32 i = 0; i < windowLocks; i++)
+            window->Unlock();
+    }
+    ZMessenger workerMessenger = mWorkerMessenger;
+    mWorkerMessenger = ZMessenger();
+    status_t locked = wait ? ZLooper::LockLooper(worker, kWorkerLockTimeout) : Z_TIMED_OUT;
+    for (int32 i = 0; i < windowLocks; i++)
+        window->Lock();
+    if (locked == Z_OK) {
+        worker->Cleanup();
+        worker->Quit();
+    } else if (locked == Z_BAD_VALUE) {
+        // It has ended already.
+    } else {
+        // A worker that cannot be had in time is let go: it does nothing more for this view
+        // and ends with its last consumer.
+        worker->DetachView();
+        workerMessenger.SendMessage(Z_QUIT_REQUESTED);
+    }
+    if (document && document->Lock() && document->Dereference() > 0)
+        document->Unlock();
+}
+
+bool HTMLView::HandleFragment(const ZString& url)
+{
+    ZString cut(url);
+    int32 hash = cut.FindLast('#');
+    if (hash >= 0)
+        cut.Truncate(hash);
+    if (mDocumentURL.IsEmpty())
+        return false;
+    if (!cut.IsEmpty() && (cut != mDocumentURL || mIsSubview))
+        return false;
+    bool handled = false;
+    if (hash >= 0) {
+        ZString name;
+        CleanName(url.String() + url.FindFirst('#') + 1, name);
+        SetFragment(name.String());
+        handled = true;
+    }
+    SetURLText(mDocumentURL, true);
+    if (mWorkerThread)
+        PostToWorker(kWorkerViewUpdate);
+    mBusy = false;
+    UpdateURLView();
+    return handled;
+}
+
+void HTMLView::OpenLink(const ZString& url, const char* target, const char* post, const char* referrer)
+{
+    if (url.IsEmpty())
+        return;
+    mFragment = "";
+    bool noTarget = !target || !*target;
+    if (noTarget && HandleFragment(url))
+        return;
+    ZMessage message(kOpenURLMessage);
+    message.AddString("url", url);
+    if (referrer && strncmp(referrer, "http:", 5) == 0)
+        message.AddString("referrer", referrer);
+    if (post && *post) {
+        message.AddBool("isForm", true);
+        message.AddString("post", post);
+    }
+    ZView* handler = this;
+    if (!noTarget && strcmp(target, "_self") != 0) {
+        if (strcmp(target, "_blank") == 0) {
+            Kiravo::NewWindowFromURL(url, mEncoding, nullptr, false, true, nullptr, true);
+            return;
+        }
+        if (strcmp(target, "_parent") == 0)
+            message.AddString("target", "_self");
+        else if (strcmp(target, "_top") == 0)
+            message.AddString("target", kHTMLViewName);
+        else
+            message.AddString("target", target);
+        handler = Parent();
+    }
+    if (Window())
+        Window()->PostMessage(&message, handler ? static_cast<ZHandler*>(handler) : Window());
+}
+
+void HTMLView::HandleOpenURL(ZMessage* message)
+{
+    const char* target = nullptr;
+    if (message->FindString("target", &target) == Z_OK && target && *target) {
+        PassOpenURL(message, target);
+        return;
+    }
+    ZString url;
+    message->FindString("url", &url);
+    ZString post;
+    bool hasPost = message->FindString("post", &post) == Z_OK && !post.IsEmpty();
+    bool isForm = false;
+    message->FindBool("isForm", &isForm);
+    bool forceCache = false;
+    message->FindBool("forceCache", &forceCache);
+    const char* referrer = nullptr;
+    message->FindString("referrer", &referrer);
+    mNewDocReferrer = referrer ? referrer : "";
+    NewHTMLDocFromURL(url, isForm, hasPost ? &post : nullptr, forceCache, true, referrer);
+}
+
+void HTMLView::PassOpenURL(ZMessage* message, const char* target)
+{
+    ZMessage passed(kOpenURLMessage);
+    ZString url;
+    message->FindString("url", &url);
+    passed.AddString("url", url);
+    bool flag = false;
+    if (message->FindBool("forceCache", &flag) == Z_OK)
+        passed.AddBool("forceCache", flag);
+    ZString post;
+    if (message->FindString("post", &post) == Z_OK && !post.IsEmpty())
+        passed.AddString("post", post);
+    if (message->FindBool("isForm", &flag) == Z_OK)
+        passed.AddBool("isForm", flag);
+    ZView* named = FindView(target);
+    ZHandler* handler = named;
+    if (!named) {
+        passed.AddString("target", target);
+        handler = Parent() ? static_cast<ZHandler*>(Parent()) : static_cast<ZHandler*>(Window());
+    }
+    if (Window())
+        Window()->PostMessage(&passed, handler);
+}
+
+void HTMLView::StopCommand()
+{
+    if (mNewDocRes) {
+        DropPending();
+        mNewDocIsForm = false;
+        SetProgressStr(kStatusCancelled, true);
+        mConnectionManager->KillAllConnections();
+        mSecure = IsSecureURL(mDocumentURL.String());
+    } else {
+        Stop();
+    }
+    mBusy = false;
+    UpdateURLView();
+}
+
+void HTMLView::Stop()
+{
+    if (!mDocument)
+        return;
+    ZRect rect = Bounds();
+    mConnectionManager->KillAllConnections();
+    if (!mDocument->Lock())
+        return;
+    int32 result = mDocument->Stop(&rect);
+    mDocument->Unlock();
+    if (result == kIdleRedraw)
+        UpdateDocRect(rect);
+}
+
+void HTMLView::Reload()
+{
+    if (mDocumentURL.IsEmpty())
+        return;
+    ZString url(mDocumentURL);
+    if (mDocument && mDocument->Lock()) {
+        if (UResourceImp* resource = mDocument->GetResource()) {
+            // The page is fetched again, not taken from the copy it was shown from.
+            resource->MarkForDeath();
+            mDocument->SetResource(nullptr);
+        }
+        mDocument->Unlock();
+    }
+    DropPending();
+    DeleteDoc(true);
+    NewHTMLDocFromURL(url, false, nullptr, false, false, nullptr);
+    UpdateDocRect(Bounds());
+}
+
+void HTMLView::SetProgress(StoreStatus status, int32 done, int32 of)
+{
+    if (status == mStatus && done == mDone && of == mOf)
+        return;
+    mStatus = status;
+    mDone = done;
+    mOf = of;
+    ZMessage progress(kProgressMessage);
+    progress.AddInt32("status", status);
+    progress.AddInt32("done", done);
+    progress.AddInt32("of", of);
+    PostToWindowView(&progress, "Progress");
+    if (status == kStoreComplete || status == kStoreFailed)
+        mLastProgress = ZMessage(kProgressClearMessage);
+    else
+        mLastProgress = progress;
+}
+
+void HTMLView::SetProgressStr(const char* text, bool remember)
+{
+    ZMessage message(kProgressTextMessage);
+    message.AddString("str", text);
+    PostToWindowView(&message, "Progress");
+    if (remember)
+        mLastProgress = message;
+}
+
+void HTMLView::ClearProgressStr()
+{
+    ZMessage message(kProgressClearMessage);
+    PostToWindowView(&message, "Progress");
+    mLastProgress = message;
+}
+
+void HTMLView::ClearBusy()
+{
+    mBusy = false;
+    UpdateURLView();
+}
+
+void HTMLView::UpdateURLView()
+{
+    // The toolbar's buttons follow the busy state once the toolbar exists.
+}
+
+void HTMLView::SetURLText(const ZString& url, bool select)
+{
+    ZString text(url);
+    if (mDocFromPost && text.FindFirst('?') >= 0)
+        text.Truncate(text.FindFirst('?'));
+    ZMessage message(kURLTextMessage);
+    message.AddString("url", text);
+    message.AddBool("select", select);
+    PostToWindowView(&message, "url");
+}
+
+void HTMLView::PostToWindowView(ZMessage* message, const char* viewName)
+{
+    ZWindow* window = Window();
+    if (!window)
+        return;
+    if (ZView* view = window->FindView(viewName))
+        window->PostMessage(message, view);
+}

@@ -1,0 +1,161 @@
+#pragma once
+// The view that shows one document: the main view of a browser window, or one frame of a
+// frameset. It owns its document, the document's worker, a connection manager of its own and
+// the resource it is loading, and takes a URL all the way to a shown document: address
+// checks, fragments within the page, "javascript:" URLs, secure-site warnings, fetching, the
+// decision by content type, the new document and its worker, link targets, stop, reload.
+//
+// Everything here runs on the window's thread with the window locked, except DoWork, which
+// the worker runs on its own thread with the window locked. Lock order: window, document.
+
+#include <memory>
+
+#include "foundation/Store.h"
+#include "zel/app/ZMessage.h"
+#include "zel/app/ZMessenger.h"
+#include "platform/PageView.h"
+#include "zel/support/ZString.h"
+
+class ConnectionManager;
+class Document;
+class DrawPort;
+class HTMLView;
+class HTMLWorker;
+struct HTMLViewLink;
+class UResourceImp;
+
+// The encoding a view is given to stand for the preference "DefaultEncoding".
+inline constexpr uint32 kEncodingFromPrefs = 259;
+
+enum : uint32 {
+    kOpenURLMessage = 'htms',      // "url", "target", "post", "isForm", "forceCache", "referrer"
+    kProgressMessage = 'prog',     // "status", "done", "of", "Host", "Request"
+    kProgressTextMessage = 'prgs', // "str"
+    kProgressClearMessage = 'prcl',
+    kProgressLockMessage = 'prlk', // "locked"
+    kURLTextMessage = 'html',      // "url", "select"
+    kReloadPageMessage = 'rldp',
+    kStopCommand = 102,
+};
+
+// What the view hands to Parts that are not part of it: downloads, the visit history, the
+// bookmarks' times. Each may be missing; the view then leaves that step out.
+struct HTMLViewHooks {
+    // Saves the URL's resource to disk instead of showing it.
+    void (*saveLink)(HTMLView* view, const char* url) = nullptr;
+    void (*addHistoryEntry)(const char* url, const char* title) = nullptr;
+    void (*setBookmarkTimes)(const char* url, int32 lastVisited, int32 lastModified) = nullptr;
+    // A drawing port that draws into the view; owned by the document.
+    DrawPort* (*newDrawPort)(HTMLView* view, uint32 encoding) = nullptr;
+};
+
+class HTMLView : public PageView {
+public:
+    static constexpr int32 kFragmentBytes = 256;
+    static constexpr bigtime_t kWorkerLockTimeout = 5'000'000;
+    static constexpr bigtime_t kWorkerPostTimeout = 100'000;
+    static constexpr float kFragmentMargin = 20;
+    static constexpr bigtime_t kBlinkInterval = 200'000;
+
+    HTMLView(ZRect frame, const char* name, UResourceImp* resource, bool openAsText, uint32 encoding,
+        bool isSubview);
+    ~HTMLView() override;
+
+    static void SetHooks(const HTMLViewHooks& hooks);
+    static HTMLViewHooks GetHooks();
+
+    void AttachedToWindow() override;
+    void DetachedFromWindow() override;
+    void MessageReceived(ZMessage* message) override;
+
+    void NewHTMLDocFromURL(const ZString& url, bool isForm, ZString* post, bool forceCache, bool addToHistory,
+        const char* referrer);
+    void OpenLink(const ZString& url, const char* target, const char* post, const char* referrer);
+    bool HandleFragment(const ZString& url);
+    void QualifyNewDoc();
+    void NewHTMLDoc(UResourceImp* resource, bool openAsText);
+    void StopCommand();
+    void Stop();
+    void Reload();
+    void DeleteDoc(bool wait);
+
+    // The worker's step: lay out what has arrived and draw it (window locked by the caller).
+    void DoWork(bool redraw);
+
+    void SetProgress(StoreStatus status, int32 done, int32 of);
+    void SetProgressStr(const char* text, bool remember);
+    void ClearProgressStr();
+    void ClearBusy();
+    void UpdateURLView();
+    void SetURLText(const ZString& url, bool select);
+
+    Document* GetDocument() const { return mDocument; }
+    HTMLWorker* GetWorker() const { return mWorkerThread; }
+    ConnectionManager* GetConnectionManager() const { return mConnectionManager; }
+    bool HasPendingResource() const { return mNewDocRes != nullptr; }
+    int32 GetStatus() const { return mStatus; }
+    bool IsBusy() const { return mBusy; }
+    bool IsSecure() const { return mSecure; }
+    bool IsSubview() const { return mIsSubview; }
+    const char* GetDocumentURL() const { return mDocumentURL.String(); }
+    const char* GetTitle() const { return mTitle.String(); }
+    const char* GetFragment() const { return mFragment.String(); }
+    const char* GetImageURL() const { return mImageURL.String(); }
+    ZMessenger* GetMessenger() { return &mMessenger; }
+    uint32 GetEncoding() const { return mEncoding; }
+
+protected:
+    void DoWork() override { DoWork(false); }
+    // Relayout runs on the worker's thread once there is one.
+    void PostRelayout() override;
+
+private:
+    void ResourceNotice(ZMessage* message);
+    void HandleOpenURL(ZMessage* message);
+    void PassOpenURL(ZMessage* message, const char* target);
+    bool RunJavaScriptURL(const ZString& url);
+    void WarnSecure(const ZString& url);
+    void FetchFailed(UResourceImp* resource);
+    void DropPending();
+    void PostToWorker(uint32 what);
+    bool MakeImagePage();
+    void DoRefresh();
+    void TakeTitle();
+    void ScrollToFragment(bool redraw, bool layingOut, bool* ended);
+    void SetFragment(const char* name);
+    void PostToWindowView(ZMessage* message, const char* viewName);
+    DrawPort* NewPort();
+
+    uint32 mEncoding;
+    UResourceImp* mNewDocRes;
+    ZString mFragment;
+    ZString mTitle;
+    ZString mHistoryTitle;
+    Document* mDocument = nullptr;
+    ZString mDocumentURL;
+    ZString mImageURL;
+    int32 mStatus = 1;
+    int32 mDone = -1;
+    int32 mOf = -1;
+    ConnectionManager* mConnectionManager;
+    HTMLWorker* mWorkerThread = nullptr;
+    ZMessenger mMessenger;
+    ZMessenger mWorkerMessenger;
+    // The shown document's port reaches this view through it; cut when the document goes.
+    std::shared_ptr<HTMLViewLink> mPortLink;
+    ZMessage mLastProgress{kProgressClearMessage};
+    ZString mReferrer;
+    ZString mNewDocReferrer;
+    int32 mLastModified = 0;
+    bigtime_t mLastBlink = 0;
+    float mMarginWidth = 8.0f;
+    float mMarginHeight = 0.0f;
+    bool mNewDocHasPost = false;
+    bool mDocFromPost = false;
+    bool mSecure = false;
+    bool mIsSubview;
+    bool mNewDocIsForm = false;
+    bool mOpenAsText;
+    bool mBusy = false;
+    bool mForceCache = false;
+};

@@ -1,0 +1,379 @@
+#include "app/Kiravo.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+
+#include "app/CacheSetup.h"
+#include "app/FontSettingsLink.h"
+#include "app/HTMLView.h"
+#include "app/HTMLWindow.h"
+#include "app/KVApp.h"
+#include "app/ListingSetup.h"
+#include "app/NetworkSetup.h"
+#include "app/NetworkStores.h"
+#include "app/Preferences.h"
+#include "app/Strings.h"
+#include "document/DocumentServices.h"
+#include "document/GlyphFactories.h"
+#include "foundation/FileSystemHTML.h"
+#include "foundation/ResourceServices.h"
+#include "foundation/URLEscape.h"
+#include "foundation/URLParser.h"
+#include "foundation/URLValidate.h"
+#include "foundation/UResource.h"
+#include "foundation/UResourceImp.h"
+#include "images/Image.h"
+#include "images/ImageServices.h"
+#include "net/ConnectionManager.h"
+#include "platform/OffscreenBitmaps.h"
+#include "platform/ZelPixels.h"
+#include "zel/interface/Screen.h"
+#include "zel/kernel/OS.h"
+#include "zel/interface/WindowRoster.h"
+#include "zel/storage/ZEntry.h"
+
+namespace {
+
+bool sInitialised = false;
+
+constexpr bigtime_t kWindowsEndTime = 5'000'000;
+constexpr bigtime_t kWindowsPoll = 10'000;
+constexpr float kMinimumWidth = 384;
+constexpr float kMinimumHeight = 128;
+constexpr char kErrorPageURL[] = "http://kiravo.invalid/error";
+constexpr char kShownTypes[][12] = {"image/jpeg", "image/gif", "text/text", "text/html", "text/plain", "image/jpg",
+    "image/png"};
+
+bool IsShownType(const char* type)
+{
+    for (const char* shown : kShownTypes) {
+        if (strstr(type, shown))
+            return true;
+    }
+    return false;
+}
+
+void InstallDocumentLayer()
+{
+    DocumentServices services;
+    services.getBoolPreference = [](const char* key, bool fallback) { return gPreferences.GetBool(key, fallback); };
+    services.searchableIndexText = kSearchableIndexText;
+    services.searchableKeywordsText = kSearchableKeywordsText;
+    services.referenceManager = [](ConnectionManager* manager, int32 delta) {
+        if (delta > 0)
+            manager->Reference();
+        else
+            manager->Dereference();
+    };
+    SetGlyphFactories(services);
+    InstallDocumentServices(services);
+}
+
+void InstallImageLayer()
+{
+    ImageServices services;
+    services.newPixels = [](bool dither) -> std::unique_ptr<Pixels> {
+        return std::make_unique<ZelPixels>(dither ? Dither::Yes : Dither::No);
+    };
+    services.screenIsColorMapped = [] { return ZScreen().ColorSpace() == Z_CMAP8; };
+    services.showAnimations = [] { return gPreferences.GetBool("ShowAnimations", true); };
+    InstallImageServices(services);
+}
+
+// The document views' shared state: whether pages are drawn through offscreen bitmaps. An
+// automatic setting is decided once and kept.
+void InitDocumentViews()
+{
+    system_info machine;
+    get_system_info(&machine);
+    int32 setting = OffscreenBitmaps::Init(gPreferences.GetInt32("DrawOffscreen", OffscreenBitmaps::kDrawAutomatic),
+        machine);
+    gPreferences.ReplaceInt32("DrawOffscreen", setting);
+}
+
+void InstallNamedResources()
+{
+    ResourceServices services = GetResourceServices();
+    services.getNamedResource = GetNamedResource;
+    InstallResourceServices(services);
+}
+
+ZRect DefaultFrame()
+{
+    ZRect frame = gPreferences.GetRect("DefaultBrowserWindowRect", ZRect(50, 50, 690, 530));
+    PositionWindowRect(&frame);
+    if (frame.Width() < kMinimumWidth)
+        frame.left -= kMinimumWidth - frame.Width();
+    if (frame.Height() < kMinimumHeight)
+        frame.top -= kMinimumHeight - frame.Height();
+    return frame;
+}
+
+}  // namespace
+
+Kiravo::Kiravo() : ZApplication(kApplicationSig) {}
+
+Kiravo::~Kiravo() = default;
+
+void Kiravo::Init()
+{
+    if (sInitialised)
+        return;
+    sInitialised = true;
+    ReadVersionStrings();
+    ThreadRegistry::InstallHooks();
+    InstallDiskCache();
+    static FontSettingsLink fontLink;
+    SetFontPrefsLink(&fontLink);
+    InitPrefs();
+    InstallNamedResources();
+    InstallListingPages();
+    StartNetwork();
+    StartNetworkStores(ZApplication::Current(), gPreferences.GetString("CacheLocation", "").String());
+    StartDiskCache();
+    InstallImageLayer();
+    Image::Open();
+    InstallDocumentLayer();
+    srand(unsigned(time(nullptr)));
+    if (!gConnectionMgr)
+        gConnectionMgr = new ConnectionManager;
+    InitDocumentViews();
+}
+
+void Kiravo::QuitSequence()
+{
+    // Each window ends on its own thread, and its views stop their workers as they go.
+    for (bigtime_t waited = 0; HTMLWindow::CountLiveWindows() > 0 && waited < kWindowsEndTime;
+         waited += kWindowsPoll)
+        snooze(kWindowsPoll);
+    if (sInitialised)
+        WritePrefs();
+    // Threads still at work are stopped before the services they use are closed.
+    KillThreads();
+    Cleanup();
+}
+
+void Kiravo::Cleanup()
+{
+    if (!sInitialised)
+        return;
+    StopNetworkStores();
+    Image::Close();
+    CloseDiskCache();
+    StopNetwork();
+    OffscreenBitmaps::Cleanup();
+}
+
+void Kiravo::ReadyToRun()
+{
+    Init();
+    if (mWindowOpened)
+        return;
+    if (!NewWindow())
+        NewWindowFromURL(ZString(kDefaultStartupURL), kEncodingFromPrefs, nullptr, false, true, nullptr, true);
+}
+
+ZString Kiravo::ArgumentToURL(const char* argument)
+{
+    ZString url(argument);
+    if (url.FindFirst("://") >= 0)
+        return url;
+    ZString path;
+    if (argument[0] != '/') {
+        char directory[1024];
+        if (getcwd(directory, sizeof directory))
+            path << directory << "/";
+    }
+    path << argument;
+    EscapeURL(path);
+    url = "file://";
+    url << path;
+    return url;
+}
+
+void Kiravo::OpenArgument(const char* argument)
+{
+    if (NewWindowFromURL(ArgumentToURL(argument), kEncodingFromPrefs, nullptr, false, true, nullptr, true))
+        mWindowOpened = true;
+}
+
+void Kiravo::ArgvReceived(int32 argc, char** argv)
+{
+    Init();
+    for (int32 i = 1; i < argc; i++) {
+        if (strcasecmp(argv[i], kEZDebugOption) == 0)
+            gEZDebug = true;
+        else if (strcasecmp(argv[i], kDumpDataOption) == 0)
+            gDumpData = true;
+        else
+            OpenArgument(argv[i]);
+    }
+}
+
+void Kiravo::RefsReceived(ZMessage* message)
+{
+    Init();
+    entry_ref ref;
+    for (int32 i = 0; message->FindRef("refs", i, &ref) == Z_OK; i++) {
+        ZEntry entry(&ref, ZTraverse::Yes);
+        ZString url;
+        if (entry.InitCheck() != Z_OK || !entry.IsFile() || FileRefToURL(entry, url) != Z_OK)
+            continue;
+        mWindowOpened = true;
+        NewWindowFromURL(url, kEncodingFromPrefs, nullptr, false, true, nullptr, true);
+    }
+}
+
+void Kiravo::MessageReceived(ZMessage* message)
+{
+    Init();
+    if (mThreads.HandleMessage(message))
+        return;
+    switch (message->what) {
+        case kOpenRequestMessage: {
+            ZString url;
+            message->FindString("zel:url", &url);
+            // Another application's request never runs script in a page.
+            if (strncasecmp(url.String(), "javascript:", 11) != 0)
+                OpenArgument(url.String());
+            mWindowOpened = true;
+            LastWindowCheck(nullptr, message);
+            break;
+        }
+        case kOpenURLMessage: {
+            ZString url;
+            message->FindString("url", &url);
+            if (strncasecmp(url.String(), "javascript:", 11) != 0)
+                OpenArgument(url.String());
+            break;
+        }
+        case kReloadAllMessage: ReloadAllWindows(); break;
+        case kWritePrefsMessage: WritePrefs(); break;
+        case kWindowClosedMessage: {
+            void* window = nullptr;
+            message->FindPointer("window", &window);
+            LastWindowCheck(window, message);
+            break;
+        }
+        default: ZApplication::MessageReceived(message);
+    }
+}
+
+void Kiravo::LastWindowCheck(const void* excluded, const ZMessage* message)
+{
+    if (gRunningAsEmbrel)
+        return;
+    WindowRoster& roster = WindowRoster::Get();
+    for (int32 i = 0; i < roster.Count(); i++) {
+        ZWindow* window = roster.At(i);
+        if (window && window != excluded && dynamic_cast<HTMLWindow*>(window))
+            return;
+    }
+    bool fullScreen = false;
+    if (gPreferences.GetBool("SaveWindowPos", false) && message->FindBool("FullScreen", &fullScreen) == Z_OK)
+        gPreferences.ReplaceBool("FullScreen", fullScreen);
+    PostMessage(Z_QUIT_REQUESTED);
+}
+
+bool Kiravo::QuitRequested()
+{
+    if (mQuitAsked)
+        return true;
+    // The windows are asked, never locked from here: a window may be waiting for the main
+    // thread (the display's events) while it holds its lock. The last browser window to
+    // close asks the application again ('Wcls'), and then it quits.
+    bool browserWindows = false;
+    WindowRoster& roster = WindowRoster::Get();
+    for (int32 i = roster.Count() - 1; i >= 0; i--) {
+        ZWindow* window = roster.At(i);
+        if (!window)
+            continue;
+        browserWindows = browserWindows || dynamic_cast<HTMLWindow*>(window);
+        window->PostMessage(Z_QUIT_REQUESTED);
+    }
+    mQuitAsked = true;
+    return !browserWindows;
+}
+
+ZWindow* Kiravo::NewWindow()
+{
+    ZString home = gPreferences.GetString("DefaultURL", "");
+    bool fullScreen = gPreferences.GetBool("FullScreen", false);
+    if (!home.IsEmpty())
+        return NewWindowFromURL(home, kEncodingFromPrefs, nullptr, fullScreen, true, nullptr, true);
+    return NewWindowFromResource(nullptr, false, kEncodingFromPrefs, true, fullScreen, true, nullptr, true);
+}
+
+ZWindow* Kiravo::NewWindowFromURL(const ZString& url, uint32 encoding, const char* formData, bool fullScreen,
+    bool showControls, const ZRect* frame, bool resizable)
+{
+    ZString address(url);
+    if (!address.IsEmpty() && !ValidateURL(address))
+        return nullptr;
+    URLParser parser;
+    parser.SetURL(address.String());
+    if (parser.Scheme() == kFileScheme) {
+        ZString errorText;
+        UResourceImp* resource =
+            GetUResource(gConnectionMgr, address, errorText, ForceCache::No, nullptr, nullptr, nullptr);
+        if (!resource) {
+            SimpleAlert(errorText.String());
+            return nullptr;
+        }
+        return NewWindowFromResource(resource, false, encoding, true, fullScreen, showControls, frame, resizable);
+    }
+    auto* window = static_cast<HTMLWindow*>(
+        NewWindowFromResource(nullptr, false, encoding, false, fullScreen, showControls, frame, resizable));
+    if (!window)
+        return nullptr;
+    ZMessage open(kOpenURLMessage);
+    open.AddString("url", address);
+    if (formData && *formData) {
+        open.AddBool("isForm", true);
+        open.AddString("post", formData);
+    }
+    window->PostMessage(&open);
+    window->Show();
+    return window;
+}
+
+ZWindow* Kiravo::NewWindowFromResource(UResourceImp* resource, bool textOnly, uint32 encoding, bool show,
+    bool fullScreen, bool showControls, const ZRect* frame, bool resizable)
+{
+    if (resource && resource->GetContentType() && *resource->GetContentType() &&
+        !IsShownType(resource->GetContentType())) {
+        resource->RefCount(-1);
+        SimpleAlert(kFileCannotBeOpenedError);
+        return nullptr;
+    }
+    ZRect windowFrame = frame ? *frame : DefaultFrame();
+    auto* window = new HTMLWindow(windowFrame, resource, textOnly, encoding, fullScreen, showControls, resizable);
+    if (show)
+        window->Show();
+    else
+        window->Run();
+    return window;
+}
+
+ZWindow* Kiravo::NewWindowFromError(const char* title, const char* message, uint32 encoding)
+{
+    ZString page("<HTML><TITLE>");
+    page << kApplicationName << "</TITLE></HEAD><BODY><H1>" << EscapeHTML(title ? title : "").c_str()
+         << "</H1><HR>" << EscapeHTML(message ? message : "").c_str() << "<HR></BODY>";
+    UResourceImp* resource = NewResourceFromData(page.String(), page.Length(), ZString(kErrorPageURL),
+        ZString("text/html"), nullptr);
+    return NewWindowFromResource(resource, false, encoding, true, false, true, nullptr, true);
+}
+
+void Kiravo::ReloadAllWindows()
+{
+    WindowRoster& roster = WindowRoster::Get();
+    for (int32 i = 0; i < roster.Count(); i++) {
+        if (ZWindow* window = roster.At(i))
+            window->PostMessage('RlVw');
+    }
+}

@@ -1,0 +1,63 @@
+#pragma once
+// The application object: it starts every process-wide service once, turns command-line
+// arguments, opened files and open requests into browser windows, keeps the registry of the
+// program's threads, quits after the last browser or download window, and tears everything
+// down in a fixed order (Cleanup, after its loop has ended). It is also the window factory
+// the rest of the program opens windows with.
+
+#include "app/ThreadRegistry.h"
+#include "zel/app/ZApplication.h"
+#include "zel/interface/Rect.h"
+#include "zel/support/ZString.h"
+
+class UResourceImp;
+class ZWindow;
+
+enum : uint32 {
+    kOpenRequestMessage = 'KVOP',  // "zel:url"
+    kReloadAllMessage = 'RAll',
+    kWritePrefsMessage = 'Wprf',
+    kOpenFilePanelMessage = 'opnf',
+};
+
+class Kiravo : public ZApplication {
+public:
+    Kiravo();
+    ~Kiravo() override;
+
+    void MessageReceived(ZMessage* message) override;
+    void ReadyToRun() override;
+    void ArgvReceived(int32 argc, char** argv) override;
+    void RefsReceived(ZMessage* message) override;
+    bool QuitRequested() override;
+
+    // Once per process; every entry point calls it first.
+    static void Init();
+    // After the loop has ended: lets the windows end, writes the preferences back, stops the
+    // registered threads and then closes the services they used.
+    void QuitSequence();
+    void KillThreads() { mThreads.KillThreads(); }
+    const ThreadRegistry& Threads() const { return mThreads; }
+
+    // The home-page window.
+    static ZWindow* NewWindow();
+    // Callable from any thread: a window on the URL, or null. An empty URL gives an empty
+    // window.
+    static ZWindow* NewWindowFromURL(const ZString& url, uint32 encoding, const char* formData, bool fullScreen,
+        bool showControls, const ZRect* frame, bool resizable);
+    static ZWindow* NewWindowFromResource(UResourceImp* resource, bool textOnly, uint32 encoding, bool show,
+        bool fullScreen, bool showControls, const ZRect* frame, bool resizable);
+    static ZWindow* NewWindowFromError(const char* title, const char* message, uint32 encoding);
+    static void ReloadAllWindows();
+    // A command-line argument as a URL: paths become absolute "file://" URLs.
+    static ZString ArgumentToURL(const char* argument);
+
+private:
+    static void Cleanup();
+    void OpenArgument(const char* argument);
+    void LastWindowCheck(const void* excluded, const ZMessage* message);
+
+    ThreadRegistry mThreads;
+    bool mWindowOpened = false;
+    bool mQuitAsked = false;
+};

@@ -1,0 +1,278 @@
+// The browser's start-up as a separate process (kiravo-probe), on the offscreen display with
+// a home of its own: which windows open for which arguments and settings, and that the
+// process ends by itself once asked to quit.
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "tests/app/PrefsTestSupport.h"
+#include "tests/net/NetTestSupport.h"
+#include "tests/support/TempHome.h"
+#include "tests/support/WaitUntil.h"
+
+namespace {
+
+struct ProbeRun {
+    std::string out;
+    std::string err;
+    int status = -1;
+};
+
+std::string Quote(const std::string& word)
+{
+    std::string quoted = "'";
+    for (char c : word) {
+        if (c == '\'')
+            quoted += "'\\''";
+        else
+            quoted += c;
+    }
+    return quoted + "'";
+}
+
+// Runs the probe in `cwd` with KIRAVO_HOME = home, offscreen unless an X display is named.
+ProbeRun RunProbe(const std::string& home, const std::vector<std::string>& arguments, const std::string& cwd = ".",
+    const std::string& xDisplay = "")
+{
+    TempDir scratch;
+    std::string display = xDisplay.empty() ? "KIRAVO_DISPLAY=offscreen"
+                                            : "env -u KIRAVO_DISPLAY -u WAYLAND_DISPLAY DISPLAY=" + xDisplay;
+    std::string command = "cd " + Quote(cwd) + " && " + display + " KIRAVO_HOME=" + Quote(home) + " timeout 60 " +
+                          Quote(KIRAVO_PROBE_TOOL);
+    for (const std::string& argument : arguments)
+        command += " " + Quote(argument);
+    command += " 2>" + Quote(scratch.File("err"));
+    ProbeRun run;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe)
+        return run;
+    char buffer[4096];
+    size_t got;
+    while ((got = fread(buffer, 1, sizeof buffer, pipe)) > 0)
+        run.out.append(buffer, got);
+    int status = pclose(pipe);
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    run.err = ReadTestFile(scratch.File("err"));
+    return run;
+}
+
+// A window that has finished loading and shows its page.
+std::string Window(const std::string& title, const std::string& url)
+{
+    return "window title=" + title + " url=" + url + " status=6 busy=0 shown=1 ink=1\n";
+}
+
+class StartupTest : public ::testing::Test {
+protected:
+    void SetURLPreference(const std::string& url)
+    {
+        mHome.MakeKiravoFolder();
+        ASSERT_TRUE(WriteTestAttr(mHome.SettingsFile(), "DefaultURL", 'CSTR', StringBytes(url)));
+    }
+    std::string FileURL(const std::string& path) { return "file://" + path; }
+
+    PrefsHome mHome;
+    TempDir mSite;
+};
+
+TEST_F(StartupTest, ArgumentsOpenOneWindowEachInOrder)
+{
+    ASSERT_TRUE(WriteTestFile(mSite.File("a.html"), "<TITLE>First</TITLE><P>one"));
+    ASSERT_TRUE(WriteTestFile(mSite.File("b c.txt"), "plain text"));
+    // A relative path is taken from the current folder and escaped; options in any case
+    // open nothing.
+    ProbeRun run = RunProbe(mHome.Home(), {"a.html", "--EZdebug", mSite.File("b c.txt"), "--DUMP"}, mSite.Path());
+    EXPECT_EQ(0, run.status) << run.err;
+    EXPECT_EQ(Window("First", FileURL(mSite.File("a.html"))) +
+                  Window("Kiravo", FileURL(mSite.Path() + "/b%20c.txt")) + "windows 2\n",
+        run.out);
+}
+
+TEST_F(StartupTest, WithoutArgumentsTheHomePageOpens)
+{
+    ASSERT_TRUE(WriteTestFile(mSite.File("home.html"), "<TITLE>Home</TITLE><P>Welcome home"));
+    SetURLPreference(FileURL(mSite.File("home.html")));
+    ProbeRun run = RunProbe(mHome.Home(), {});
+    EXPECT_EQ(0, run.status) << run.err;
+    EXPECT_EQ(Window("Home", FileURL(mSite.File("home.html"))) + "windows 1\n", run.out);
+}
+
+TEST_F(StartupTest, HomePageFallsBackToTheBuiltInStartPage)
+{
+    struct Case {
+        const char* name;
+        std::string home;
+        std::string expected;
+    } cases[] = {
+        {"default settings", "", ""},
+        {"blank home URL", "   ", ""},
+        {"missing home file", FileURL(mSite.File("gone.html")), "Could not open"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PrefsHome home;
+        if (!c.home.empty()) {
+            home.MakeKiravoFolder();
+            ASSERT_TRUE(WriteTestAttr(home.SettingsFile(), "DefaultURL", 'CSTR', StringBytes(c.home)));
+        }
+        ProbeRun run = RunProbe(home.Home(), {});
+        EXPECT_EQ(0, run.status) << run.err;
+        EXPECT_EQ(Window("Welcome to Kiravo", "kiravo:Startup.html") + "windows 1\n", run.out);
+        EXPECT_NE(std::string::npos, run.err.find(c.expected)) << run.err;
+    }
+}
+
+TEST_F(StartupTest, EmptyHomePageGivesOneEmptyWindow)
+{
+    SetURLPreference("");
+    ProbeRun run = RunProbe(mHome.Home(), {});
+    EXPECT_EQ(0, run.status) << run.err;
+    EXPECT_EQ("window title=Kiravo url= status=1 busy=0 shown=1 ink=0\nwindows 1\n", run.out);
+}
+
+TEST_F(StartupTest, MissingFileArgumentShowsItsErrorAndTheStartPageOpens)
+{
+    ProbeRun run = RunProbe(mHome.Home(), {mSite.File("missing.html")});
+    EXPECT_EQ(0, run.status);
+    EXPECT_NE(std::string::npos, run.err.find("Could not open " + FileURL(mSite.File("missing.html")))) << run.err;
+    EXPECT_EQ(Window("Welcome to Kiravo", "kiravo:Startup.html") + "windows 1\n", run.out);
+}
+
+TEST_F(StartupTest, EZDebugSilencesAlerts)
+{
+    ProbeRun run = RunProbe(mHome.Home(), {"--ezdebug", mSite.File("missing.html")});
+    EXPECT_EQ(0, run.status);
+    EXPECT_EQ(std::string::npos, run.err.find("Could not open")) << run.err;
+    EXPECT_NE(std::string::npos, run.out.find("Opening URL kiravo:Startup.html\n")) << run.out;
+}
+
+TEST_F(StartupTest, LoopbackPagesOpenWithTheirFragments)
+{
+    ASSERT_TRUE(WriteTestFile(mSite.File("page.html"), "<TITLE>Served</TITLE><A NAME=end>end</A>"));
+    ASSERT_TRUE(WriteTestFile(mSite.File("other.html"), "<TITLE>Other</TITLE><P>text"));
+    PythonPeer server("static_http.py", {mSite.Path()});
+    std::string site = "http://127.0.0.1:" + std::to_string(server.Port()) + "/";
+    ProbeRun run = RunProbe(mHome.Home(), {site + "page.html#end", site + "other.html#nowhere"});
+    EXPECT_EQ(0, run.status) << run.err;
+    EXPECT_EQ(Window("Served", site + "page.html") + Window("Other", site + "other.html") + "windows 2\n", run.out);
+}
+
+TEST_F(StartupTest, FailedLoopbackPageShowsItsError)
+{
+    // A port nothing listens on: bind one, then close it.
+    PythonPeer server("static_http.py", {mSite.Path()});
+    int port = server.Port();
+    server.Stop();
+    std::string url = "http://127.0.0.1:" + std::to_string(port) + "/page.html";
+    ProbeRun run = RunProbe(mHome.Home(), {url});
+    EXPECT_EQ(0, run.status);
+    EXPECT_NE(std::string::npos, run.err.find("127.0.0.1")) << run.err;
+    EXPECT_EQ("window title=Kiravo url= status=11 busy=0 shown=1 ink=0\nwindows 1\n", run.out);
+}
+
+// A virtual X server for the real-window test; it picks its own display number.
+class XServer {
+public:
+    XServer()
+    {
+        if (access("/usr/bin/Xvfb", X_OK) != 0)
+            return;
+        int fds[2];
+        if (pipe(fds) != 0)
+            return;
+        mPid = fork();
+        if (mPid == 0) {
+            close(fds[0]);
+            int null = open("/dev/null", O_WRONLY);
+            dup2(null, 2);
+            std::string fd = std::to_string(fds[1]);
+            execl("/usr/bin/Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
+                static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(fds[1]);
+        char number[16] = {};
+        size_t used = 0;
+        while (used < sizeof number - 1 && read(fds[0], number + used, 1) == 1 && number[used] != '\n')
+            used++;
+        close(fds[0]);
+        if (used > 0)
+            mDisplay = ":" + std::string(number, used);
+    }
+    ~XServer()
+    {
+        if (mPid > 0) {
+            kill(mPid, SIGTERM);
+            waitpid(mPid, nullptr, 0);
+        }
+    }
+    const std::string& Display() const { return mDisplay; }
+
+private:
+    pid_t mPid = -1;
+    std::string mDisplay;
+};
+
+TEST_F(StartupTest, PageShowsInARealWindow)
+{
+    XServer server;
+    if (server.Display().empty())
+        GTEST_SKIP() << "no Xvfb";
+    ASSERT_TRUE(WriteTestFile(mSite.File("page.html"), "<TITLE>On screen</TITLE><H1>Shown</H1>"));
+    ProbeRun run = RunProbe(mHome.Home(), {mSite.File("page.html")}, ".", server.Display());
+    EXPECT_EQ(0, run.status) << run.err;
+    EXPECT_EQ(Window("On screen", FileURL(mSite.File("page.html"))) + "windows 1\n", run.out);
+}
+
+TEST(KiravoProgram, EndsCleanlyWhenAskedToQuit)
+{
+    PrefsHome home;
+    TempDir site;
+    ASSERT_TRUE(WriteTestFile(site.File("page.html"), "<TITLE>Page</TITLE>"));
+    pid_t pid = fork();
+    if (pid == 0) {
+        setenv("KIRAVO_DISPLAY", "offscreen", 1);
+        setenv("KIRAVO_HOME", home.Home().c_str(), 1);
+        int null = open("/dev/null", O_WRONLY);
+        dup2(null, 1);
+        dup2(null, 2);
+        execl(KIRAVO_PROGRAM, "kiravo", site.File("page.html").c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    ASSERT_GT(pid, 0);
+    // The preferences are read at start-up, which makes the program's settings folder.
+    EXPECT_TRUE(WaitUntil([&] { return access(home.KiravoFolder().c_str(), F_OK) == 0; }));
+    kill(pid, SIGTERM);
+    int status = 0;
+    bool ended = WaitUntil([&] { return waitpid(pid, &status, WNOHANG) == pid; });
+    if (!ended) {
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+    }
+    ASSERT_TRUE(ended);
+    ASSERT_TRUE(WIFEXITED(status)) << "signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+    EXPECT_EQ(0, WEXITSTATUS(status));
+    // The quit sequence wrote the preferences back.
+    EXPECT_EQ(0, access(home.SettingsFile().c_str(), F_OK));
+}
+
+TEST(KiravoProgram, WithoutADisplaySaysSoAndFails)
+{
+    TempDir scratch;
+    std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY -u KIRAVO_DISPLAY " + Quote(KIRAVO_PROGRAM) + " 2>" +
+                          Quote(scratch.File("err")) + " >/dev/null";
+    int status = system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(1, WEXITSTATUS(status));
+    EXPECT_NE(std::string::npos, ReadTestFile(scratch.File("err")).find("needs a display"));
+}
+
+}  // namespace
