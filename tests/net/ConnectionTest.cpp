@@ -48,10 +48,10 @@ TEST_F(ConnectionTest, LimitIsClamped)
 TEST_F(ConnectionTest, TransfersBeyondTheLimitWait)
 {
     mManager->SetMaxConnections(3);
-    // The first three connections hold their replies until all three are open and a moment
-    // longer, in which a fourth must not come.
+    // The first three connections hold their replies until all three are open (bounded by
+    // the patience of a busy machine) and a moment longer, in which a fourth must not come.
     std::string close = "HTTP/1.1 200 OK\r\nConnection: close\r\nContent-Length: 2\r\n\r\nok";
-    std::string held = Script({Read(), Peers(3, 3.0), Peers(4, 0.3), Send(close)});
+    std::string held = Script({Read(), Peers(3, double(kPatience.count())), Peers(4, 0.3), Send(close)});
     ScriptedServer server({held, held, held, Reply(close)});
     std::vector<UResourceImp*> started;
     for (int i = 0; i < 5; i++)

@@ -18,7 +18,9 @@ it), each on a thread of its own. A script is a list of steps:
 Every recorded request is one JSON line {"connection": index, "request": text} in RECORD,
 written as soon as it is read; the largest number of connections open at the end of a
 "peers" step is written as a last line {"most_open": N} when the server is told to quit
-(SIGTERM) or stdin closes.
+(SIGTERM) or stdin closes. A connection stops counting as open just before it sends its last
+bytes: the client may rightly open another as soon as it has them, possibly before this
+server's thread has closed the first.
 """
 
 import json
@@ -63,10 +65,21 @@ def record(out, index, request):
         out.flush()
 
 
+def leave(counted):
+    if counted[0]:
+        counted[0] = False
+        with opened:
+            state["open"] -= 1
+
+
 def serve(conn, index, script, out):
     pending = b""
+    counted = [True]
+    last = len(script) - 1
+    while last > 0 and "close" in script[last]:
+        last -= 1
     try:
-        for step in script:
+        for number, step in enumerate(script):
             if "read" in step:
                 request, pending, complete = read_request(conn, pending)
                 if request:
@@ -74,6 +87,8 @@ def serve(conn, index, script, out):
                 if not complete:
                     return
             elif "send" in step:
+                if number == last:
+                    leave(counted)
                 conn.sendall(step["send"].encode("latin-1"))
             elif "trickle" in step:
                 for byte in step["trickle"].encode("latin-1"):
@@ -93,8 +108,7 @@ def serve(conn, index, script, out):
     except OSError:
         pass
     finally:
-        with opened:
-            state["open"] -= 1
+        leave(counted)
         try:
             conn.shutdown(socket.SHUT_RDWR)
         except OSError:
