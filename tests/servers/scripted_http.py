@@ -13,6 +13,8 @@ it), each on a thread of its own. A script is a list of steps:
   {"trickle": "text"}      send the text one byte at a time
   {"peers": N, "wait": S}  wait until N connections are open at once, or S seconds passed
   {"hold": S}              keep the connection open S seconds, or until the client closes it
+  {"gate": PATH, "wait": S} wait until the file PATH exists (the test opens the gate once the
+                           client is in the state it wants), or S seconds passed
   {"close": true}          close the connection (also done after the last step)
 
 Every recorded request is one JSON line {"connection": index, "request": text} in RECORD,
@@ -99,6 +101,10 @@ def serve(conn, index, script, out):
                     while state["open"] < step["peers"] and time.monotonic() < deadline:
                         opened.wait(deadline - time.monotonic())
                     state["most_open"] = max(state["most_open"], state["open"])
+            elif "gate" in step:
+                deadline = time.monotonic() + step.get("wait", 1.0)
+                while not os.path.exists(step["gate"]) and time.monotonic() < deadline:
+                    time.sleep(0.005)
             elif "hold" in step:
                 readable, _, _ = select.select([conn], [], [], step["hold"])
                 if readable and not conn.recv(65536, socket.MSG_PEEK):
