@@ -170,8 +170,15 @@ void FolderWatcher::HandleFileAdded(const char* fileName, ZMessage* notice, bool
     ZMessage attributes;
     notice->FindMessage(kFolderNoticeAttrData, &attributes);
     ZAutolock hold(mItemLocker);
-    FolderItem* item = FindItem(attributes);
+    // The writer may already have named its item, and may have removed the file again
+    // before this notice came: such a file adds nothing.
+    FolderItem* item = FindItem(fileName);
+    if (!item)
+        item = FindItem(attributes);
     if (!item) {
+        ZString path;
+        if (PathFor(fileName, &path) != Z_OK || !ZEntry(path.String()).Exists())
+            return;
         item = CreateFolderItem();
         if (!item)
             return;

@@ -45,7 +45,7 @@ ImageEntry* FindOrAddRow(const ZString& url)
 {
     if (ImageEntry* row = FindRow(url))
         return row;
-    Rows().push_back(new ImageEntry(url));
+    Rows().push_back(new ImageEntry(url, 0));
     return Rows().back();
 }
 
@@ -103,17 +103,34 @@ void Image::SetDecodeError(int32 code, const char* name)
 
 void Image::Reference()
 {
-    atomic_add(&mRefCount, 1);
+    mRefCount.fetch_add(1);
 }
 
-// The count is read again under the cache lock: a lookup may have taken one meanwhile.
+// Counts above one drop without the lock (someone else still holds the image); the last one
+// drops under it, where lookups take counts and handles leave.
 void Image::Dereference()
 {
-    if (atomic_add(&mRefCount, -1) > 1)
-        return;
+    int32 count = mRefCount.load();
+    while (count > 1)
+        if (mRefCount.compare_exchange_weak(count, count - 1))
+            return;
     ZAutolock lock(CacheLocker());
-    if (CountHandles() == 0 && atomic_add(&mRefCount, 0) < 1)
+    mRefCount.fetch_sub(1);
+    DeleteIfUnused();
+}
+
+void Image::DeleteIfUnused()
+{
+    if (mRefCount.load() < 1 && CountHandles() == 0 && !Awaited())
         delete this;
+}
+
+bool Image::Awaited() const
+{
+    for (ImageEntry* row : Rows())
+        if (row->mImage == this && row->mWaiting > 0)
+            return true;
+    return false;
 }
 
 void Image::AddImageHandle(ImageHandle* handle)
@@ -156,7 +173,8 @@ Image* Image::GetImageFromCache(const ZString& url, bool& found, bool& error, Im
     found = false;
     ImageEntry* row = FindRow(url);
     if (!row) {
-        Rows().push_back(new ImageEntry(url));
+        // The caller waits for the image from now on.
+        Rows().push_back(new ImageEntry(url, 1));
         return nullptr;
     }
     found = true;
@@ -169,20 +187,24 @@ Image* Image::GetImageFromCache(const ZString& url, bool& found, bool& error, Im
 void Image::ReferenceCachedImage(const ZString& url, bool add)
 {
     ZAutolock lock(CacheLocker());
-    auto& rows = Rows();
-    auto it = std::find_if(rows.begin(), rows.end(), [&](ImageEntry* row) { return row->mURL == url; });
-    if (it == rows.end())
+    ImageEntry* row = FindRow(url);
+    if (!row)
         return;
     if (add) {
-        (*it)->Reference();
+        row->mWaiting++;
         return;
     }
-    // The row leaves the list before it can delete itself, so no one finds a freed row.
-    ImageEntry* row = *it;
-    size_t index = size_t(it - rows.begin());
-    rows.erase(it);
-    if (row->Dereference() > 0)
-        rows.insert(rows.begin() + long(index), row);
+    if (--row->mWaiting > 0)
+        return;
+    row->mWaiting = 0;
+    if (Image* image = row->mImage) {
+        // The image was kept for the handles that waited; the last of them went without it.
+        image->DeleteIfUnused();
+        return;
+    }
+    auto& rows = Rows();
+    rows.erase(std::find(rows.begin(), rows.end(), row));
+    delete row;
 }
 
 void Image::CachedImageError(const ZString& url)
@@ -247,8 +269,9 @@ void Image::DisposeImage(ImageHandle* handle)
     Image* image = handle->GetImage();
     if (!image)
         return;
-    image->DeleteImageHandle(handle);
+    // Under the cache lock, so a consumer dropping its last count at the same time either
+    // sees this handle still there or finds the image already gone from its count.
     ZAutolock lock(CacheLocker());
-    if (image->CountHandles() == 0 && atomic_add(&image->mRefCount, 0) < 1)
-        delete image;
+    image->DeleteImageHandle(handle);
+    image->DeleteIfUnused();
 }

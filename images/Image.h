@@ -3,10 +3,11 @@
 // cache that finds it: one row per URL.
 //
 // Who holds what: the handles that show an image are in its handle list but are not owned;
-// each image consumer that writes into it holds one count (Reference/Dereference). The image
-// is deleted by whichever goes last: the last handle leaving through DisposeImage while no
-// consumer holds it, or the last consumer's Dereference while no handle shows it. A row holds
-// its image without owning it, and counts the handles that wait for its image.
+// each image consumer that writes into it holds one count (Reference/Dereference). A row holds
+// its image without owning it, and counts the handles that wait for its image but have not
+// taken it yet. The image is deleted, under the cache lock, when the last of these goes: the
+// last count, the last handle (DisposeImage), or the last waiting handle (a consumer that
+// finished before the glyph's handle took the image leaves it to the cache, not to nobody).
 //
 // The kind of image is chosen from the first six bytes of the data, never from the URL or the
 // content type, through the table of image kinds in ImageKinds.cpp.
@@ -64,7 +65,8 @@ public:
     virtual int32 CountFramesDone();
 
     void Reference();
-    // May delete the image: call it last.
+    // May delete the image: call it last. The last count is dropped under the cache lock, so
+    // a handle leaving at the same time cannot delete the image under it.
     void Dereference();
     bool Lock() { return mLocker.Lock(); }
     void Unlock() { mLocker.Unlock(); }
@@ -89,6 +91,7 @@ public:
     // The URL's image, or null. On a miss an empty row is added for the URL; `found` tells
     // whether a row was there, and `error` then takes the row's error flag.
     static Image* GetImageFromCache(const ZString& url, bool& found, bool& error, ImageHold hold = ImageHold::No);
+    // One handle more or less waits for the URL's image.
     static void ReferenceCachedImage(const ZString& url, bool add);
     static void CachedImageError(const ZString& url);
     // The image of the resource's data, made once six bytes have arrived, filed under `url`
@@ -107,9 +110,12 @@ protected:
 private:
     // A new image for data whose MIME type was sniffed as `type`, or null.
     static Image* NewImageOfType(const char* type);
+    // Hold the cache lock. Deletes the image when no count, handle or waiting handle holds it.
+    void DeleteIfUnused();
+    bool Awaited() const;
 
     std::vector<ImageHandle*> mHandles;
-    int32 mRefCount = 0;
+    std::atomic<int32> mRefCount{0};
     ZString mURL;
     std::atomic<bool> mComplete{false};
     std::atomic<bool> mError{false};

@@ -37,11 +37,14 @@ ImageHandle::ImageHandle(ImageHandleOwner* owner, const ZString& url, ImageCache
         mImage = image;
         image->AddImageHandle(this);
         image->Dereference();
-    } else if (found) {
-        Image::ReferenceCachedImage(url, true);
-    } else {
-        StartLoading(cacheFlag, manager);
+        return;
     }
+    // A miss made a row that already counts this handle.
+    mWaiting = true;
+    if (found)
+        Image::ReferenceCachedImage(url, true);
+    else
+        StartLoading(cacheFlag, manager);
 }
 
 void ImageHandle::StartLoading(ImageCacheFlag cacheFlag, ConnectionManager* manager)
@@ -74,8 +77,7 @@ ImageHandle::~ImageHandle()
     DropResource();
     if (GetImage())
         Image::DisposeImage(this);
-    else
-        Image::ReferenceCachedImage(mURL, false);
+    StopWaiting();
     if (mBackground)
         mBackground->Dereference();
 }
@@ -90,6 +92,14 @@ void ImageHandle::DropResource()
     }
     if (resource)
         resource->RefCount(-1);
+}
+
+void ImageHandle::StopWaiting()
+{
+    if (!mWaiting)
+        return;
+    mWaiting = false;
+    Image::ReferenceCachedImage(mURL, false);
 }
 
 UResourceImp* ImageHandle::GetResource()
@@ -115,6 +125,12 @@ void ImageHandle::Idle()
         bool failed = mDead.load();
         Image* image = Image::GetImageFromCache(mURL, found, failed, ImageHold::Yes);
         mDead = failed;
+        if (!found) {
+            mWaiting = true;  // the miss made a row that counts this handle
+        } else if (!image && !mWaiting) {
+            Image::ReferenceCachedImage(mURL, true);
+            mWaiting = true;
+        }
         UResourceImp* resource = GetResource();
         if (!image && !resource)
             return;
@@ -130,6 +146,7 @@ void ImageHandle::Idle()
         }
         mImage = image;
         Attach();
+        StopWaiting();
         image->Dereference();
     }
     Image* image = GetImage();

@@ -6,7 +6,8 @@
 //
 // References: the glyph holds one on its handle; the consumer the handle made holds one until
 // the image exists; the handle holds one on its resource and one on the background's handle.
-// Whoever drops the last reference destroys the handle.
+// Whoever drops the last reference destroys the handle. Until it takes its image, the handle
+// is counted as waiting on the URL's cache row, which keeps a finished image for it.
 
 #include <atomic>
 #include <mutex>
@@ -60,6 +61,8 @@ private:
     void StartLoading(ImageCacheFlag cacheFlag, ConnectionManager* manager);
     void Attach();
     void DropResource();
+    // The handle no longer waits on the cache row (it took the image or goes).
+    void StopWaiting();
 
     ImageHandleOwner* mOwner;
     std::mutex mOwnerLock;
@@ -73,6 +76,8 @@ private:
     float mBGY = 0;
     ZMessenger mWorker;
     bool mHasWorker = false;
+    // Counted on the cache row of mURL; on the worker's thread (or in the destructor).
+    bool mWaiting = false;
     // Read by the consumer's thread.
     std::atomic<bool> mDead{false};
     ZString mURL;

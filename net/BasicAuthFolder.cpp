@@ -222,13 +222,19 @@ void BasicAuthFolder::Good(const CredentialSite& site)
             return;
         item->ShouldSave(false);
     }
-    // The item learns its file's name when the folder reports the new file. One that could
-    // not be written is tried again at the next acceptance.
-    if (AddFile(site.host.String(), record) == Z_OK)
-        return;
+    // The item learns its file's name at once, so a refusal right after removes the file
+    // even before the folder reports it. One that could not be written is tried again at the
+    // next acceptance.
+    ZString fileName;
+    status_t status = AddFile(site.host.String(), record, &fileName);
     ZAutolock hold(mItemLocker);
-    if (BasicAuthItem* item = Lookup(site))
+    BasicAuthItem* item = Lookup(site);
+    if (item == nullptr)
+        return;
+    if (status != Z_OK)
         item->ShouldSave(true);
+    else if (item->Name().IsEmpty())
+        item->SetName(fileName.String());
 }
 
 void BasicAuthFolder::Bad(const CredentialSite& site)

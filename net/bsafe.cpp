@@ -202,6 +202,10 @@ const RSA_METHOD* RSA_PKCS1_BSAFE()
             // through the key's table: give them the library's.
             RSA_meth_set_mod_exp(made, RSA_meth_get_mod_exp(RSA_PKCS1_OpenSSL()));
             RSA_meth_set_bn_mod_exp(made, RSA_meth_get_bn_mod_exp(RSA_PKCS1_OpenSSL()));
+            // Those operations cache Montgomery tables in the key; the library's finish frees
+            // them when the key goes (without it every such key leaked them).
+            RSA_meth_set_init(made, RSA_meth_get_init(RSA_PKCS1_OpenSSL()));
+            RSA_meth_set_finish(made, RSA_meth_get_finish(RSA_PKCS1_OpenSSL()));
         }
         return made;
     }();

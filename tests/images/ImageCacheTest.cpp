@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 #include "foundation/UResourceImp.h"
 #include "images/GIFImage.h"
 #include "images/Image.h"
@@ -31,12 +34,19 @@ public:
     {
         mResource->Write(bytes.data() + from, long(to - from), Notify::No);
     }
+    void Arrive(const std::vector<uint8>& bytes) { Arrive(bytes, 0, bytes.size()); }
     UResourceImp* operator->() const { return mResource; }
     UResourceImp* Get() const { return mResource; }
 
 private:
     UResourceImp* mResource;
 };
+
+// A glyph's handle for the URL, without a document or worker (the test plays the consumer).
+ImageHandle* NewHandle(const char* url)
+{
+    return new ImageHandle(nullptr, url, ImageCacheFlag::Normal, nullptr, nullptr);
+}
 
 // Deletes an image that no handle shows, as its consumer's end would.
 void Drop(Image* image)
@@ -144,7 +154,7 @@ TEST(ImageCacheTest, TheLastOfHandlesAndConsumersDeletesTheImage)
         Image* image = Image::GetImageFromResource(resource.Get(), url);
         ASSERT_NE(nullptr, image);
         // A handle of this URL attaches to the image the row holds.
-        ImageHandle* handle = new ImageHandle(nullptr, url, ImageCacheFlag::Normal, nullptr, nullptr);
+        ImageHandle* handle = NewHandle(url);
         ASSERT_EQ(image, handle->GetImage());
         image->Reference();
         if (consumerEndsFirst) {
@@ -159,6 +169,59 @@ TEST(ImageCacheTest, TheLastOfHandlesAndConsumersDeletesTheImage)
             handle->Dereference();
         }
         EXPECT_FALSE(HasRow(url)) << consumerEndsFirst;
+    }
+}
+
+// Handles that wait for a URL keep its image after the last count went (its consumer ended
+// before they took it); the image goes with the last waiting handle that leaves without it.
+TEST(ImageCacheTest, TheRowKeepsAnImageForItsWaitingHandles)
+{
+    const char* url = "http://example.com/kept.gif";
+    TestResource resource(url);
+    resource.Arrive(SmallGIF());
+    for (bool aHandleTakesIt : {true, false}) {
+        ImageHandle* waiting = NewHandle(url);
+        ASSERT_EQ(nullptr, waiting->GetImage());
+        Image* image = Image::GetImageFromResource(resource.Get(), url, ImageHold::Yes);
+        ASSERT_NE(nullptr, image);
+        image->Dereference();
+        ASSERT_TRUE(HasRow(url));
+        bool found = false;
+        bool error = false;
+        EXPECT_EQ(image, Image::GetImageFromCache(url, found, error)) << aHandleTakesIt;
+        if (aHandleTakesIt) {
+            waiting->Idle();
+            EXPECT_EQ(image, waiting->GetImage());
+            EXPECT_EQ(1, image->CountHandles());
+        }
+        waiting->Dereference();
+        EXPECT_FALSE(HasRow(url)) << aHandleTakesIt;
+    }
+}
+
+// A consumer's last count and the last handle go at the same moment on two threads: exactly
+// one of them deletes the image, and neither touches it afterwards (the sanitizer build
+// reports any use after free).
+TEST(ImageCacheTest, TheLastCountAndTheLastHandleRacingDeleteTheImageOnce)
+{
+    const char* url = "http://example.com/race.gif";
+    TestResource resource(url);
+    resource.Arrive(SmallGIF());
+    for (int round = 0; round < 500; round++) {
+        Image* image = Image::GetImageFromResource(resource.Get(), url, ImageHold::Yes);
+        ASSERT_NE(nullptr, image);
+        ImageHandle* handle = NewHandle(url);
+        ASSERT_EQ(image, handle->GetImage());
+        std::atomic<bool> go{false};
+        std::thread consumer([&] {
+            while (!go.load()) {
+            }
+            image->Dereference();
+        });
+        go = true;
+        handle->Dereference();
+        consumer.join();
+        ASSERT_FALSE(HasRow(url)) << round;
     }
 }
 

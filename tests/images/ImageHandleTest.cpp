@@ -150,6 +150,32 @@ TEST_F(ImageHandleTest, AWaitingHandleGetsTheImageWhenTheLoadingGlyphWentEarly)
     waiting->Dereference();
 }
 
+// A local file decodes whole and its consumer is ended before any idle step of the glyphs'
+// handles: the consumer's count was the image's only one, yet the handles that waited must
+// still get the decoded picture, not a fresh image that nothing feeds.
+TEST_F(ImageHandleTest, AnImageDecodedBeforeItsHandlesTookItWaitsForThem)
+{
+    std::string url = WriteGIF("finished-first.gif");
+    OwnerDouble owner;
+    ImageHandle* loading = NewHandle(url, &owner);
+    ImageHandle* waiting = NewHandle(url);
+    ASSERT_TRUE(mWorker->WaitForConsumersToEnd(1));
+    fprintf(stderr, "rows before idle %d\n", Image::CountCacheRows());
+    ASSERT_TRUE(IdleUntilSettled({loading, waiting}));
+    fprintf(stderr, "img %p %p\n", (void*)loading->GetImage(), (void*)waiting->GetImage());
+    for (ImageHandle* handle : {loading, waiting}) {
+        EXPECT_TRUE(handle->Complete());
+        ZRect rect;
+        EXPECT_TRUE(handle->GetRect(&rect));
+        EXPECT_EQ(ZRect(0, 0, 3, 2), rect);
+    }
+    EXPECT_EQ(loading->GetImage(), waiting->GetImage());
+    EXPECT_EQ(1, mWorker->Added());
+    EXPECT_GT(owner.SizeAsked(), 0);
+    loading->Dereference();
+    waiting->Dereference();
+}
+
 TEST_F(ImageHandleTest, AbortKeepsACompleteImageAndDropsAnIncompleteOne)
 {
     std::string url = WriteGIF("abort.gif");

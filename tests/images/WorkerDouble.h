@@ -36,14 +36,15 @@ public:
         }
         mChanged.notify_all();
     }
-    // Waits (real time, five seconds at most each) until every consumer added has quit and
-    // its thread, which destroys it, has ended.
-    bool WaitForConsumersToEnd()
+    // Waits (real time, five seconds at most each) until at least `added` consumers were
+    // added (their notices may still be on the way), every one added has quit, and its
+    // thread, which destroys it, has ended.
+    bool WaitForConsumersToEnd(int32 added = 0)
     {
         std::vector<thread_id> threads;
         {
             std::unique_lock<std::mutex> lock(mLock);
-            if (!mChanged.wait_for(lock, std::chrono::seconds(5), [&] { return mQuit == mAdded; }))
+            if (!mChanged.wait_for(lock, std::chrono::seconds(5), [&] { return mAdded >= added && mQuit == mAdded; }))
                 return false;
             threads.swap(mThreads);
         }

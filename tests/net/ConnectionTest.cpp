@@ -48,10 +48,10 @@ TEST_F(ConnectionTest, LimitIsClamped)
 TEST_F(ConnectionTest, TransfersBeyondTheLimitWait)
 {
     mManager->SetMaxConnections(3);
-    // The first three connections hold their replies until all three are open and a moment
-    // longer, in which a fourth must not come.
+    // The first three connections hold their replies until all three are open (bounded by
+    // the patience of a busy machine) and a moment longer, in which a fourth must not come.
     std::string close = "HTTP/1.1 200 OK\r\nConnection: close\r\nContent-Length: 2\r\n\r\nok";
-    std::string held = Script({Read(), Peers(3, 3.0), Peers(4, 0.3), Send(close)});
+    std::string held = Script({Read(), Peers(3, double(kPatience.count())), Peers(4, 0.3), Send(close)});
     ScriptedServer server({held, held, held, Reply(close)});
     std::vector<UResourceImp*> started;
     for (int i = 0; i < 5; i++)
@@ -130,24 +130,34 @@ TEST_F(ConnectionTest, RepliesThatEndSharing)
 }
 
 // The server closes a kept-alive connection just as the waiting transfer's request goes out.
+// With one connection allowed, the second transfer waits in the queue (the first's connection
+// is not known to be kept alive before its reply) and is handed the kept-alive connection when
+// the first ends; the server replies to the first only once the second is queued, then closes.
 TEST_F(ConnectionTest, RetryOnANewConnectionOnlyForGet)
 {
+    mManager->SetMaxConnections(1);
     for (bool post : {false, true}) {
-        std::vector<std::string> steps = SlowPage();
-        steps.push_back(Hold(0.1));
-        ScriptedServer server({Script(steps), Reply(kPage)});
-        size_t changed = mRecorder->Count(kResourceChanged);
-        Start(server.URL("/first"));
-        ASSERT_TRUE(mRecorder->WaitForCode(kResourceChanged, changed + 1, kPatience));
+        TempDir gate;
+        ScriptedServer server({Script({Read(), Gate(gate.File("open"), double(kPatience.count())), Send(kPage)}),
+                               Reply(kPage)});
         size_t flushed = mRecorder->Count(kResourceFlushed);
+        UResourceImp* first = Start(server.URL("/first"));
+        ASSERT_TRUE(WaitUntil([&] { return first->GetStatus() == kStoreRequestSent; })) << post;
         ZString form("a=1");
         UResourceImp* second = Start(server.URL("/second"), post ? &form : nullptr);
-        ASSERT_TRUE(mRecorder->WaitForCode(kResourceFlushed, flushed + 2, kPatience));
+        ASSERT_TRUE(WaitUntil([&] { return mManager->GetTotalNumConnections() == 2; })) << post;
+        ASSERT_TRUE(WriteTestFile(gate.File("open"), ""));
+        ASSERT_TRUE(mRecorder->WaitForCode(kResourceFlushed, flushed + 2, kPatience)) << post;
+        EXPECT_EQ(kStoreComplete, first->GetStatus()) << post;
+        const std::vector<RecordedRequest>& requests = server.Requests();
         if (post) {
             EXPECT_EQ(kStoreFailed, second->GetStatus());
+            EXPECT_EQ(1u, requests.size());
         } else {
             EXPECT_EQ(kStoreComplete, second->GetStatus());
-            EXPECT_EQ(1, server.Requests().back().connection);
+            ASSERT_FALSE(requests.empty());
+            EXPECT_EQ(1, requests.back().connection);
+            EXPECT_EQ(0u, requests.back().bytes.find("GET /second "));
         }
     }
 }

@@ -60,6 +60,10 @@ inline std::string Peers(int count, double seconds)
 {
     return "{\"peers\": " + std::to_string(count) + ", \"wait\": " + std::to_string(seconds) + "}";
 }
+inline std::string Gate(const std::string& path, double seconds)
+{
+    return "{\"gate\": " + Json(path) + ", \"wait\": " + std::to_string(seconds) + "}";
+}
 inline std::string Script(const std::vector<std::string>& steps)
 {
     std::string out = "[";

@@ -13,12 +13,16 @@ it), each on a thread of its own. A script is a list of steps:
   {"trickle": "text"}      send the text one byte at a time
   {"peers": N, "wait": S}  wait until N connections are open at once, or S seconds passed
   {"hold": S}              keep the connection open S seconds, or until the client closes it
+  {"gate": PATH, "wait": S} wait until the file PATH exists (the test opens the gate once the
+                           client is in the state it wants), or S seconds passed
   {"close": true}          close the connection (also done after the last step)
 
 Every recorded request is one JSON line {"connection": index, "request": text} in RECORD,
 written as soon as it is read; the largest number of connections open at the end of a
 "peers" step is written as a last line {"most_open": N} when the server is told to quit
-(SIGTERM) or stdin closes.
+(SIGTERM) or stdin closes. A connection stops counting as open just before it sends its last
+bytes: the client may rightly open another as soon as it has them, possibly before this
+server's thread has closed the first.
 """
 
 import json
@@ -63,10 +67,21 @@ def record(out, index, request):
         out.flush()
 
 
+def leave(counted):
+    if counted[0]:
+        counted[0] = False
+        with opened:
+            state["open"] -= 1
+
+
 def serve(conn, index, script, out):
     pending = b""
+    counted = [True]
+    last = len(script) - 1
+    while last > 0 and "close" in script[last]:
+        last -= 1
     try:
-        for step in script:
+        for number, step in enumerate(script):
             if "read" in step:
                 request, pending, complete = read_request(conn, pending)
                 if request:
@@ -74,6 +89,8 @@ def serve(conn, index, script, out):
                 if not complete:
                     return
             elif "send" in step:
+                if number == last:
+                    leave(counted)
                 conn.sendall(step["send"].encode("latin-1"))
             elif "trickle" in step:
                 for byte in step["trickle"].encode("latin-1"):
@@ -84,6 +101,10 @@ def serve(conn, index, script, out):
                     while state["open"] < step["peers"] and time.monotonic() < deadline:
                         opened.wait(deadline - time.monotonic())
                     state["most_open"] = max(state["most_open"], state["open"])
+            elif "gate" in step:
+                deadline = time.monotonic() + step.get("wait", 1.0)
+                while not os.path.exists(step["gate"]) and time.monotonic() < deadline:
+                    time.sleep(0.005)
             elif "hold" in step:
                 readable, _, _ = select.select([conn], [], [], step["hold"])
                 if readable and not conn.recv(65536, socket.MSG_PEEK):
@@ -93,8 +114,7 @@ def serve(conn, index, script, out):
     except OSError:
         pass
     finally:
-        with opened:
-            state["open"] -= 1
+        leave(counted)
         try:
             conn.shutdown(socket.SHUT_RDWR)
         except OSError:

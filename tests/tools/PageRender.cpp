@@ -178,10 +178,10 @@ RenderedPage::~RenderedPage()
         mView->SetDocument(nullptr);
         mWindow->Quit();  // a window never shown is deleted at once
     }
-    if (mWorker)
-        mWorker->Stop();
     if (mDocument)
         mDocument->Dereference();
+    if (mWorker)
+        mWorker->Stop();
 }
 
 int32 RenderedPage::PageHeight() const

@@ -6,7 +6,6 @@
 namespace {
 
 constexpr uint32 kAddConsumer = 'Acns';
-constexpr bigtime_t kEndTimeout = 5'000'000;
 
 }  // namespace
 
@@ -18,31 +17,15 @@ PageWorker::PageWorker() : ZLooper("page worker"), mMessenger(this)
 void PageWorker::MessageReceived(ZMessage* message)
 {
     auto* consumer = static_cast<Consumer*>(message->GetPointer("Consumer", nullptr));
-    if (!consumer || message->what != kAddConsumer)
+    if (!consumer)
         return;
-    // A consumer is only ever named here while it runs: it ends when told to.
-    consumer->AddListener(&mMessenger);
-    std::lock_guard<std::mutex> hold(mLock);
-    mConsumers.emplace_back(consumer, consumer);
-    mThreads.push_back(consumer->Thread());
+    // A consumer that ended before it was added tells nobody: it is ended here.
+    if ((message->what == kAddConsumer && !consumer->AddListener(&mMessenger)) || message->what == kConsumerQuit)
+        consumer->PostMessage(Z_QUIT_REQUESTED);
 }
 
 void PageWorker::Stop()
 {
-    std::vector<ZMessenger> consumers;
-    std::vector<thread_id> threads;
-    {
-        std::lock_guard<std::mutex> hold(mLock);
-        consumers.swap(mConsumers);
-        threads.swap(mThreads);
-    }
-    // Messengers reach loopers by id, so one that is gone is simply not found.
-    for (ZMessenger& consumer : consumers)
-        consumer.SendMessage(Z_QUIT_REQUESTED);
-    for (thread_id thread : threads) {
-        status_t exitValue = 0;
-        wait_for_thread_etc(thread, Z_RELATIVE_TIMEOUT, kEndTimeout, &exitValue);
-    }
     if (Lock())
         Quit();
 }

@@ -224,6 +224,18 @@ ZWindow* DisplayTest::OpenMenu(bigtime_t timeout)
     }
 }
 
+bool DisplayTest::WaitForMenusToClose(bigtime_t timeout)
+{
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::microseconds(timeout);
+    for (;;) {
+        if (MenuWindow::CountLive() == 0)
+            return true;
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
 status_t DisplayTest::ChooseMenuItem(int32 index, bigtime_t timeout)
 {
     ZWindow* window = OpenMenu(timeout);

@@ -40,6 +40,9 @@ public:
     // The newest open menu (a pop-up, or one opened from a menu bar, a menu field or another
     // menu), waiting for it to open and draw; null when none opens in time.
     static ZWindow* OpenMenu(bigtime_t timeout = kDefaultTimeout);
+    // Waits (real time) until every menu window is gone and has told its owner the menu
+    // ended; false when one is still there at the end.
+    static bool WaitForMenusToClose(bigtime_t timeout = kDefaultTimeout);
     // Answers the newest open menu as a user would: clicks its item at the index (opening a
     // submenu for an item that has one) and waits until the menu has handled the click.
     static status_t ChooseMenuItem(int32 index, bigtime_t timeout = kDefaultTimeout);

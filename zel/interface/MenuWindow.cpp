@@ -1,6 +1,7 @@
 #include "zel/interface/MenuWindow.h"
 
 #include <algorithm>
+#include <atomic>
 
 #include "zel/app/ZMessage.h"
 #include "zel/interface/Menu.h"
@@ -19,6 +20,8 @@ std::vector<MenuWindow*>& OpenWindows()
     static auto* windows = new std::vector<MenuWindow*>;
     return *windows;
 }
+
+std::atomic<int32> sLive{0};
 
 ZRect MenuFrame(ZMenu* menu, ZPoint where)
 {
@@ -156,6 +159,7 @@ MenuWindow::MenuWindow(std::shared_ptr<MenuSession> session, ZMenu* menu, int32 
     menu->ResizeTo(Bounds().Width(), Bounds().Height());
     AddChild(menu);
     menu->MakeFocus(true);
+    sLive++;
     std::lock_guard<std::mutex> hold(OpenWindowsLock());
     OpenWindows().push_back(this);
 }
@@ -176,6 +180,7 @@ MenuWindow::~MenuWindow()
         session->mWindows--;
     }
     session->WindowGone();
+    sLive--;
 }
 
 bool MenuWindow::QuitRequested()
@@ -210,4 +215,9 @@ MenuWindow* MenuWindow::Newest(std::shared_ptr<WindowChannel>* channel)
     MenuWindow* window = OpenWindows().back();
     *channel = window->Channel();
     return window;
+}
+
+int32 MenuWindow::CountLive()
+{
+    return sLive.load();
 }

@@ -70,6 +70,8 @@ public:
     // The newest menu window still open, or null, with its channel, which outlives it (for
     // the test interface).
     static MenuWindow* Newest(std::shared_ptr<WindowChannel>* channel);
+    // Menu windows not yet destroyed (the last one has told its session's owner by then).
+    static int32 CountLive();
 
 private:
     std::shared_ptr<MenuSession> mSession;

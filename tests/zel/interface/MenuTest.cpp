@@ -317,12 +317,9 @@ TEST_F(MenuBars, AnotherWindowTakingTheFocusClosesTheMenu)
     ASSERT_NE(DisplayTest::OpenMenu(), nullptr);
     mWindow->Activate(true);
     mWindow.Idle();
-    bool closed = false;
-    for (int rounds = 0; rounds < 200 && !closed; rounds++) {
-        closed = DisplayTest::OpenMenu(1000) == nullptr;
-        mWindow.Idle();
-    }
-    EXPECT_TRUE(closed);
+    // Gone, not merely busy: a menu still closing would take the next click.
+    ASSERT_TRUE(DisplayTest::WaitForMenusToClose());
+    mWindow.Idle();
     EXPECT_TRUE(mWindow.Sent().empty());
     // The bar opens its menu again afterwards.
     DisplayTest::Click(mWindow.Get(), ZPoint(title.left + 5, title.top + 5));
