@@ -165,6 +165,48 @@ TEST_F(StartupTest, LoopbackPagesOpenWithTheirFragments)
     EXPECT_EQ(Window("Served", site + "page.html") + Window("Other", site + "other.html") + "windows 2\n", run.out);
 }
 
+// A page made only by its script: with scripts on, the written title and text are shown; with
+// the preference off the page stays blank and untitled.
+TEST_F(StartupTest, PageScriptsWriteWhatTheWindowShows)
+{
+    ASSERT_TRUE(WriteTestFile(mSite.File("written.html"),
+        "<HTML><BODY><SCRIPT>document.write('<TITLE>Sum ' + (2 + 3) + '</TITLE><H1>Written by script</H1>')"
+        "</SCRIPT></BODY></HTML>"));
+    struct Case {
+        const char* name;
+        bool scripts;
+        std::string expected;
+    } cases[] = {
+        {"scripts on", true, Window("Sum 5", FileURL(mSite.File("written.html")))},
+        {"scripts off", false,
+            "window title=Kiravo url=" + FileURL(mSite.File("written.html")) + " status=6 busy=0 shown=1 ink=0\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PrefsHome home;
+        home.MakeKiravoFolder();
+        ASSERT_TRUE(WriteTestAttr(home.SettingsFile(), "EnableJavaScript", Z_BOOL_TYPE, BoolBytes(c.scripts)));
+        ProbeRun run = RunProbe(home.Home(), {mSite.File("written.html")});
+        EXPECT_EQ(0, run.status) << run.err;
+        EXPECT_EQ(c.expected + "windows 1\n", run.out) << run.err;
+    }
+}
+
+// document.cookie goes through the cookie list: a cookie a page's script sets, the page
+// reads back once it has loaded itself again through its location.
+TEST_F(StartupTest, PageScriptsSetAndReadCookies)
+{
+    ASSERT_TRUE(WriteTestFile(mSite.File("cookie.html"),
+        "<SCRIPT>if (document.cookie.indexOf('flavour') < 0) {"
+        " document.cookie = 'flavour=oat; path=/'; location = '/cookie.html'; }"
+        "else document.write('<TITLE>Got ' + document.cookie + '</TITLE><P>cookie page')</SCRIPT>"));
+    PythonPeer server("static_http.py", {mSite.Path()});
+    std::string url = "http://127.0.0.1:" + std::to_string(server.Port()) + "/cookie.html";
+    ProbeRun run = RunProbe(mHome.Home(), {url});
+    EXPECT_EQ(0, run.status) << run.err;
+    EXPECT_EQ(Window("Got flavour=oat", url) + "windows 1\n", run.out) << run.err;
+}
+
 TEST_F(StartupTest, FailedLoopbackPageShowsItsError)
 {
     // A port nothing listens on: bind one, then close it.
