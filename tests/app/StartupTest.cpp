@@ -192,19 +192,19 @@ TEST_F(StartupTest, PageScriptsWriteWhatTheWindowShows)
     }
 }
 
-// document.cookie goes through the cookie list: a cookie a page's script sets, the page
-// reads back once it has loaded itself again through its location.
+// document.cookie goes through the cookie list: a cookie one page's script sets, the page
+// its location leads to reads.
 TEST_F(StartupTest, PageScriptsSetAndReadCookies)
 {
     ASSERT_TRUE(WriteTestFile(mSite.File("cookie.html"),
-        "<SCRIPT>if (document.cookie.indexOf('flavour') < 0) {"
-        " document.cookie = 'flavour=oat; path=/'; location = '/cookie.html'; }"
-        "else document.write('<TITLE>Got ' + document.cookie + '</TITLE><P>cookie page')</SCRIPT>"));
+        "<SCRIPT>document.cookie = 'flavour=oat; path=/'; location = '/read.html'</SCRIPT>"));
+    ASSERT_TRUE(WriteTestFile(mSite.File("read.html"),
+        "<SCRIPT>document.write('<TITLE>Got ' + document.cookie + '</TITLE><P>cookie page')</SCRIPT>"));
     PythonPeer server("static_http.py", {mSite.Path()});
-    std::string url = "http://127.0.0.1:" + std::to_string(server.Port()) + "/cookie.html";
-    ProbeRun run = RunProbe(mHome.Home(), {url});
+    std::string site = "http://127.0.0.1:" + std::to_string(server.Port()) + "/";
+    ProbeRun run = RunProbe(mHome.Home(), {site + "cookie.html"});
     EXPECT_EQ(0, run.status) << run.err;
-    EXPECT_EQ(Window("Got flavour=oat", url) + "windows 1\n", run.out) << run.err;
+    EXPECT_EQ(Window("Got flavour=oat", site + "read.html") + "windows 1\n", run.out) << run.err;
 }
 
 TEST_F(StartupTest, FailedLoopbackPageShowsItsError)
