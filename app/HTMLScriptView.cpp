@@ -1,5 +1,7 @@
 #include "app/HTMLScriptView.h"
 
+#include <vector>
+
 #include "app/HTMLView.h"
 #include "document/Document.h"
 #include "zel/app/ZMessage.h"
@@ -9,12 +11,19 @@ namespace {
 // A window a script opens has no name of its own.
 constexpr char kNewWindowTarget[] = "_blank";
 
+// Every record ever made (a few hundred bytes each): scripts and time-outs may hold one after
+// its view has gone, so none is freed, and this list keeps them all in reach.
+std::mutex sRecordsLock;
+std::vector<BrowserWindow*>* sRecords = new std::vector<BrowserWindow*>;
+
 }  // namespace
 
 BrowserWindow* HTMLScriptView::NewWindowRecord(bool isSubview)
 {
     auto* record = new BrowserWindow;
     record->view = new HTMLScriptView(record, isSubview);
+    std::lock_guard<std::mutex> lock(sRecordsLock);
+    sRecords->push_back(record);
     return record;
 }
 
