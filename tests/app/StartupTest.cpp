@@ -6,6 +6,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -205,6 +206,42 @@ TEST_F(StartupTest, PageScriptsSetAndReadCookies)
     ProbeRun run = RunProbe(mHome.Home(), {site + "cookie.html"});
     EXPECT_EQ(0, run.status) << run.err;
     EXPECT_EQ(Window("Got flavour=oat", site + "read.html") + "windows 1\n", run.out) << run.err;
+}
+
+// The content filter starts with the application and reads the rules in its folder: with
+// filtering on, a rule that strips BGCOLOR from BODY leaves the black page white.
+TEST_F(StartupTest, ContentFilterRulesApplyToPages)
+{
+    ASSERT_TRUE(WriteTestFile(mSite.File("ad.html"),
+        "<TITLE>Plain</TITLE><BODY BGCOLOR=black></BODY>"));
+    PythonPeer server("static_http.py", {mSite.Path()});
+    std::string url = "http://127.0.0.1:" + std::to_string(server.Port()) + "/ad.html";
+    struct Case {
+        const char* name;
+        bool filtering;
+        int ink;
+    } cases[] = {{"filtering on", true, 0}, {"filtering off", false, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PrefsHome home;
+        home.MakeKiravoFolder();
+        ASSERT_TRUE(WriteTestAttr(home.SettingsFile(), "FilterEnabled", Z_BOOL_TYPE, BoolBytes(c.filtering)));
+        std::string folder = home.KiravoFolder() + "/Filters";
+        ASSERT_EQ(0, mkdir(folder.c_str(), 0700));
+        std::string rule = folder + "/no-colours";
+        ASSERT_TRUE(WriteTestFile(rule, ""));
+        ASSERT_TRUE(WriteTestAttr(rule, "ZELOS:TYPE", 'MIMS', StringBytes("application/x-vnd.Zel-KRVO-Filter")));
+        const std::pair<const char*, const char*> fields[] = {{"KRVO:filter_site", "*"}, {"KRVO:filter", "*"},
+            {"KRVO:filter_tag", "BODY"}, {"KRVO_filter_attribute", "BGCOLOR"}, {"KRVO_filter_action", "DELETE ATTR"}};
+        for (const auto& [name, value] : fields)
+            ASSERT_TRUE(WriteTestAttr(rule, name, 'CSTR', StringBytes(value)));
+        ProbeRun run = RunProbe(home.Home(), {url});
+        EXPECT_EQ(0, run.status) << run.err;
+        EXPECT_EQ("window title=Plain url=" + url + " status=6 busy=0 shown=1 ink=" + std::to_string(c.ink) +
+                      "\nwindows 1\n",
+            run.out)
+            << run.err;
+    }
 }
 
 TEST_F(StartupTest, FailedLoopbackPageShowsItsError)
