@@ -3,10 +3,12 @@
 #include <cstring>
 #include <mutex>
 
+#include "app/HTMLScriptView.h"
 #include "app/HTMLWorker.h"
 #include "app/Kiravo.h"
 #include "app/KVApp.h"
 #include "app/Preferences.h"
+#include "app/ScriptSetup.h"
 #include "app/Strings.h"
 #include "document/Document.h"
 #include "foundation/FileSystemHTML.h"
@@ -68,6 +70,7 @@ HTMLView::HTMLView(ZRect frame, const char* name, UResourceImp* resource, bool o
       mEncoding(encoding == kEncodingFromPrefs ? uint32(gPreferences.GetInt32("DefaultEncoding", int32(kEncodingDefault))) : encoding),
       mNewDocRes(resource),
       mConnectionManager(new ConnectionManager),
+      mScriptWindow(HTMLScriptView::NewWindowRecord(isSubview)),
       mIsSubview(isSubview),
       mOpenAsText(openAsText)
 {
@@ -80,6 +83,7 @@ HTMLView::~HTMLView()
         mNewDocRes->RefCount(-1);
         mNewDocRes = nullptr;
     }
+    HTMLScriptView::Of(mScriptWindow)->Detach();
     DeleteDoc(true);
     mConnectionManager->KillAllConnections();
     mConnectionManager->Dereference();
@@ -89,6 +93,9 @@ void HTMLView::AttachedToWindow()
 {
     PageView::AttachedToWindow();
     mMessenger = ZMessenger(this, Window());
+    HTMLScriptView::Of(mScriptWindow)->SetTarget(mMessenger);
+    if (mIsSubview)
+        HTMLScriptView::Of(mScriptWindow)->SetName(ZString(Name()));
     MakeFocus(true);
     // A view made with its resource shows it as soon as it has a window to report to.
     if (mNewDocRes) {
@@ -225,6 +232,11 @@ void HTMLView::MessageReceived(ZMessage* message)
         case kOpenURLMessage: HandleOpenURL(message); break;
         case kStopCommand: StopCommand(); break;
         case kReloadPageMessage: Reload(); break;
+        case kScriptCloseMessage:
+        case kScriptBlurMessage:
+        case kScriptFocusMessage:
+        case kScriptScrollMessage:
+        case kScriptMoveMessage: ScriptRequest(message); break;
         default: PageView::MessageReceived(message);
     }
 }
@@ -349,21 +361,24 @@ void HTMLView::NewHTMLDoc(UResourceImp* resource, bool openAsText)
         RegisterThread(mWorkerThread->Run());
         mWorkerMessenger = ZMessenger(mWorkerThread, mWorkerThread);
     }
+    mDocumentURL = resource->GetURL();
+    // Pages of the program's own always run their scripts; others as the preference says.
+    void* engine = PageScriptEngine();
+    bool scripts = engine && !openAsText &&
+                   (gPreferences.GetBool("EnableJavaScript", true) || BeginsWithNoCase(mDocumentURL.String(), "kiravo:"));
     mDocument = Document::CreateFromResource(mConnectionManager, resource, port, openAsText, mEncoding, mForceCache,
-        nullptr, mWorkerThread->GetMessenger(), mIsSubview ? Name() : nullptr, -1, nullptr, nullptr);
+        nullptr, mWorkerThread->GetMessenger(), mIsSubview ? Name() : nullptr, -1, nullptr, mScriptWindow,
+        scripts ? engine : nullptr);
     mTitle = "";
     SetEncoding(mEncoding);
     SetDocument(mDocument);
     SetFreshDocument();
-    mDocumentURL = resource->GetURL();
+    ShowToScripts();
     if (mDocument && mDocument->Lock()) {
         mDocument->SetMarginWidth(mMarginWidth);
         mDocument->SetMarginHeight(mMarginHeight);
         mDocument->ShowImages(gPreferences.GetBool("ShowImages", true) ? ImageDisplay::Shown : ImageDisplay::Hidden);
         mDocument->ShowBGImages(gPreferences.GetBool("ShowBGImages", true) ? ImageDisplay::Shown : ImageDisplay::Hidden);
-        bool scripts = !openAsText && (gPreferences.GetBool("EnableJavaScript", true) ||
-                                          BeginsWithNoCase(mDocumentURL.String(), "kiravo:"));
-        mDocument->EnableJavaScript(scripts, nullptr);
         mDocument->Unlock();
     }
     ZMessage locked(kProgressLockMessage);
@@ -400,6 +415,8 @@ void HTMLView::DeleteDoc(bool wait)
     }
     if (PageView::GetDocument())
         SetDocument(nullptr);
+    // Scripts stop taking references to the document before this view gives up its own.
+    HTMLScriptView::Of(mScriptWindow)->SetShown(nullptr, mDocumentURL, mReferrer, mLastModified);
     if (!mWorkerThread) {
         if (mDocument) {
             if (mDocument->Lock() && mDocument->Dereference() > 0)
@@ -655,4 +672,35 @@ void HTMLView::PostToWindowView(ZMessage* message, const char* viewName)
         return;
     if (ZView* view = window->FindView(viewName))
         window->PostMessage(message, view);
+}
+
+void HTMLView::ShowToScripts()
+{
+    HTMLScriptView::Of(mScriptWindow)->SetShown(mDocument, mDocumentURL, mReferrer, mLastModified);
+}
+
+// What a page script asked of its window, on the window's thread.
+void HTMLView::ScriptRequest(ZMessage* message)
+{
+    ZWindow* window = Window();
+    if (!window)
+        return;
+    float x = 0;
+    float y = 0;
+    message->FindFloat("x", &x);
+    message->FindFloat("y", &y);
+    switch (message->what) {
+        case kScriptCloseMessage:
+            if (!mIsSubview)
+                window->PostMessage(Z_QUIT_REQUESTED);
+            break;
+        case kScriptBlurMessage: window->Activate(false); break;
+        case kScriptFocusMessage: window->Activate(true); break;
+        case kScriptScrollMessage: ScrollTo(x, y); break;
+        case kScriptMoveMessage:
+            if (!mIsSubview)
+                window->MoveBy(x, y);
+            break;
+        default: break;
+    }
 }

@@ -16,6 +16,7 @@
 #include "platform/PageView.h"
 #include "zel/support/ZString.h"
 
+struct BrowserWindow;
 class ConnectionManager;
 class Document;
 class DrawPort;
@@ -111,6 +112,8 @@ protected:
 
 private:
     void ResourceNotice(ZMessage* message);
+    void ScriptRequest(ZMessage* message);
+    void ShowToScripts();
     void HandleOpenURL(ZMessage* message);
     void PassOpenURL(ZMessage* message, const char* target);
     bool RunJavaScriptURL(const ZString& url);
@@ -138,6 +141,8 @@ private:
     int32 mDone = -1;
     int32 mOf = -1;
     ConnectionManager* mConnectionManager;
+    // The page scripts' window: kept for the process, cut off when the view goes.
+    BrowserWindow* mScriptWindow;
     HTMLWorker* mWorkerThread = nullptr;
     ZMessenger mMessenger;
     ZMessenger mWorkerMessenger;

@@ -3,6 +3,7 @@
 
 #include "app/HTMLView.h"
 
+#include "app/HTMLScriptView.h"
 #include "app/HTMLWorker.h"
 #include "app/KVApp.h"
 #include "app/Strings.h"
@@ -68,6 +69,7 @@ void HTMLView::TakeTitle()
         mTitle = kApplicationName;
     if (!mTitle.IsEmpty() && Window())
         Window()->SetTitle(mTitle.String());
+    HTMLScriptView::Of(mScriptWindow)->SetName(mTitle);
     if (mTitle != mHistoryTitle && !mTitle.IsEmpty()) {
         HTMLViewHooks hooks = GetHooks();
         if (hooks.addHistoryEntry)

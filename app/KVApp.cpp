@@ -6,6 +6,8 @@
 #include <mutex>
 
 #include "app/Strings.h"
+#include "zel/app/ZApplication.h"
+#include "zel/interface/Alert.h"
 #include "zel/interface/Screen.h"
 #include "zel/interface/Window.h"
 #include "zel/interface/WindowRoster.h"
@@ -53,6 +55,22 @@ bool WindowAtCorner(const ZRect& frame)
 void SetSimpleAlertHook(SimpleAlertHook hook)
 {
     sAlertHook = hook;
+}
+
+SimpleAlertHook GetSimpleAlertHook()
+{
+    return sAlertHook.load();
+}
+
+void ShowSimpleAlertWindow(const char* text)
+{
+    auto* alert = new ZAlert("", text ? text : "", kOKButtonTitle);
+    // The application's thread drives the display, so it cannot wait for the answer.
+    ZApplication* application = ZApplication::Current();
+    if (application && application->Thread() == find_thread(nullptr))
+        alert->Go(nullptr);
+    else
+        alert->Go();
 }
 
 void SimpleAlert(const char* text)

@@ -24,6 +24,10 @@ extern ConnectionManager* gConnectionMgr;
 void SimpleAlert(const char* text);
 using SimpleAlertHook = void (*)(const char* text);
 void SetSimpleAlertHook(SimpleAlertHook hook);
+SimpleAlertHook GetSimpleAlertHook();
+// The alert itself, installed by the application at start-up: an untitled information alert
+// with "OK". On the application's own thread (which drives the display) it does not wait.
+void ShowSimpleAlertWindow(const char* text);
 
 // "1 byte", "%d bytes", "%dK" or "%2.1f MB".
 void ByteSizeStr(int32 size, ZString& out);

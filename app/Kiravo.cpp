@@ -8,6 +8,7 @@
 #include <ctime>
 
 #include "app/CacheSetup.h"
+#include "app/CookieAlert.h"
 #include "app/FontSettingsLink.h"
 #include "app/HTMLView.h"
 #include "app/HTMLWindow.h"
@@ -15,11 +16,15 @@
 #include "app/ListingSetup.h"
 #include "app/NetworkSetup.h"
 #include "app/NetworkStores.h"
+#include "app/PasswordWindow.h"
 #include "app/Preferences.h"
+#include "app/ScriptSetup.h"
 #include "app/Strings.h"
+#include "document/AdFilter.h"
 #include "document/DocumentServices.h"
 #include "document/GlyphFactories.h"
 #include "foundation/FileSystemHTML.h"
+#include "foundation/FolderWatcher.h"
 #include "foundation/ResourceServices.h"
 #include "foundation/URLEscape.h"
 #include "foundation/URLParser.h"
@@ -28,7 +33,9 @@
 #include "foundation/UResourceImp.h"
 #include "images/Image.h"
 #include "images/ImageServices.h"
+#include "net/BasicAuthFolder.h"
 #include "net/ConnectionManager.h"
+#include "net/PasswordDialog.h"
 #include "platform/OffscreenBitmaps.h"
 #include "platform/ZelPixels.h"
 #include "zel/interface/Screen.h"
@@ -125,6 +132,9 @@ void Kiravo::Init()
         return;
     sInitialised = true;
     ReadVersionStrings();
+    // An alert installed before start-up (a test's, a tool's) is kept.
+    if (!GetSimpleAlertHook())
+        SetSimpleAlertHook(ShowSimpleAlertWindow);
     ThreadRegistry::InstallHooks();
     InstallDiskCache();
     static FontSettingsLink fontLink;
@@ -132,8 +142,12 @@ void Kiravo::Init()
     InitPrefs();
     InstallNamedResources();
     InstallListingPages();
+    // Without its folder the filter has no rules and pages are shown unfiltered.
+    AdFilter::Init(ZApplication::Current(), kApplicationSig);
     StartNetwork();
     StartNetworkStores(ZApplication::Current(), gPreferences.GetString("CacheLocation", "").String());
+    InstallPasswordWindow();
+    InstallCookieAlert();
     StartDiskCache();
     InstallImageLayer();
     Image::Open();
@@ -142,6 +156,7 @@ void Kiravo::Init()
     if (!gConnectionMgr)
         gConnectionMgr = new ConnectionManager;
     InitDocumentViews();
+    StartScripts();
 }
 
 void Kiravo::QuitSequence()
@@ -161,11 +176,17 @@ void Kiravo::Cleanup()
 {
     if (!sInitialised)
         return;
+    // No new question opens while the stores close.
+    PasswordDialog::Install(nullptr);
+    SetCookieQuestion(nullptr);
     StopNetworkStores();
     Image::Close();
     CloseDiskCache();
     StopNetwork();
     OffscreenBitmaps::Cleanup();
+    AdFilter::Shutdown();
+    // Every script thread has been killed by now, so no script still runs in the engine.
+    StopScripts();
 }
 
 void Kiravo::ReadyToRun()
@@ -251,6 +272,9 @@ void Kiravo::MessageReceived(ZMessage* message)
                 OpenArgument(url.String());
             break;
         }
+        case kFolderFileAdded:
+        case kFolderFileChanged:
+        case kFolderFileRemoved: HandFolderNotice(message); break;
         case kReloadAllMessage: ReloadAllWindows(); break;
         case kWritePrefsMessage: WritePrefs(); break;
         case kWindowClosedMessage: {
@@ -261,6 +285,14 @@ void Kiravo::MessageReceived(ZMessage* message)
         }
         default: ZApplication::MessageReceived(message);
     }
+}
+
+// Every folder store sees every notice and acts only on those that name it.
+void Kiravo::HandFolderNotice(ZMessage* notice)
+{
+    AdFilter::FolderWatcherMsg(notice);
+    if (gBasicAuthFolder)
+        gBasicAuthFolder->MessageReceived(notice);
 }
 
 void Kiravo::LastWindowCheck(const void* excluded, const ZMessage* message)

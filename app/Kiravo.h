@@ -55,6 +55,7 @@ public:
 private:
     static void Cleanup();
     void OpenArgument(const char* argument);
+    void HandFolderNotice(ZMessage* notice);
     void LastWindowCheck(const void* excluded, const ZMessage* message);
 
     ThreadRegistry mThreads;

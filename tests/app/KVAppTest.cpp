@@ -13,6 +13,7 @@
 #include "app/KVApp.h"
 #include "app/Kiravo.h"
 #include "tests/support/WaitUntil.h"
+#include "zel/interface/DisplayTest.h"
 #include "zel/interface/Screen.h"
 #include "zel/interface/Window.h"
 #include "zel/interface/WindowRoster.h"
@@ -122,3 +123,31 @@ TEST(GetNamedResource, ServesTheBuiltInPagesAndIcons)
 }
 
 }  // namespace
+
+// The application's simple alert: the text in an alert window, answered here by script;
+// "--ezdebug" keeps it silent.
+TEST(SimpleAlertWindow, ShowsTheTextUnlessDebugging)
+{
+    if (std::string(DisplayTest::BackEndName()) != "offscreen")
+        GTEST_SKIP() << "answers are scripted on the offscreen display only";
+    struct Case {
+        const char* name;
+        bool debugging;
+        std::vector<std::string> shown;
+    } cases[] = {
+        {"normal", false, {"Could not open file:///gone.html"}},
+        {"--ezdebug", true, {}},
+    };
+    SimpleAlertHook before = GetSimpleAlertHook();
+    SetSimpleAlertHook(ShowSimpleAlertWindow);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        gEZDebug = c.debugging;
+        DisplayTest::ScriptAlertAnswers({0});
+        SimpleAlert("Could not open file:///gone.html");
+        EXPECT_EQ(DisplayTest::TakeScriptedAlertTexts(), c.shown);
+        DisplayTest::ScriptAlertAnswers({});
+    }
+    gEZDebug = false;
+    SetSimpleAlertHook(before);
+}

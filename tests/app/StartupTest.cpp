@@ -6,6 +6,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -163,6 +164,84 @@ TEST_F(StartupTest, LoopbackPagesOpenWithTheirFragments)
     ProbeRun run = RunProbe(mHome.Home(), {site + "page.html#end", site + "other.html#nowhere"});
     EXPECT_EQ(0, run.status) << run.err;
     EXPECT_EQ(Window("Served", site + "page.html") + Window("Other", site + "other.html") + "windows 2\n", run.out);
+}
+
+// A page made only by its script: with scripts on, the written title and text are shown; with
+// the preference off the page stays blank and untitled.
+TEST_F(StartupTest, PageScriptsWriteWhatTheWindowShows)
+{
+    ASSERT_TRUE(WriteTestFile(mSite.File("written.html"),
+        "<HTML><BODY><SCRIPT>document.write('<TITLE>Sum ' + (2 + 3) + '</TITLE><H1>Written by script</H1>')"
+        "</SCRIPT></BODY></HTML>"));
+    struct Case {
+        const char* name;
+        bool scripts;
+        std::string expected;
+    } cases[] = {
+        {"scripts on", true, Window("Sum 5", FileURL(mSite.File("written.html")))},
+        {"scripts off", false,
+            "window title=Kiravo url=" + FileURL(mSite.File("written.html")) + " status=6 busy=0 shown=1 ink=0\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PrefsHome home;
+        home.MakeKiravoFolder();
+        ASSERT_TRUE(WriteTestAttr(home.SettingsFile(), "EnableJavaScript", Z_BOOL_TYPE, BoolBytes(c.scripts)));
+        ProbeRun run = RunProbe(home.Home(), {mSite.File("written.html")});
+        EXPECT_EQ(0, run.status) << run.err;
+        EXPECT_EQ(c.expected + "windows 1\n", run.out) << run.err;
+    }
+}
+
+// document.cookie goes through the cookie list: a cookie one page's script sets, the page
+// its location leads to reads.
+TEST_F(StartupTest, PageScriptsSetAndReadCookies)
+{
+    ASSERT_TRUE(WriteTestFile(mSite.File("cookie.html"),
+        "<SCRIPT>document.cookie = 'flavour=oat; path=/'; location = '/read.html'</SCRIPT>"));
+    ASSERT_TRUE(WriteTestFile(mSite.File("read.html"),
+        "<SCRIPT>document.write('<TITLE>Got ' + document.cookie + '</TITLE><P>cookie page')</SCRIPT>"));
+    PythonPeer server("static_http.py", {mSite.Path()});
+    std::string site = "http://127.0.0.1:" + std::to_string(server.Port()) + "/";
+    ProbeRun run = RunProbe(mHome.Home(), {site + "cookie.html"});
+    EXPECT_EQ(0, run.status) << run.err;
+    EXPECT_EQ(Window("Got flavour=oat", site + "read.html") + "windows 1\n", run.out) << run.err;
+}
+
+// The content filter starts with the application and reads the rules in its folder: with
+// filtering on, a rule that strips BGCOLOR from BODY leaves the black page white.
+TEST_F(StartupTest, ContentFilterRulesApplyToPages)
+{
+    ASSERT_TRUE(WriteTestFile(mSite.File("ad.html"),
+        "<TITLE>Plain</TITLE><BODY BGCOLOR=black></BODY>"));
+    PythonPeer server("static_http.py", {mSite.Path()});
+    std::string url = "http://127.0.0.1:" + std::to_string(server.Port()) + "/ad.html";
+    struct Case {
+        const char* name;
+        bool filtering;
+        int ink;
+    } cases[] = {{"filtering on", true, 0}, {"filtering off", false, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PrefsHome home;
+        home.MakeKiravoFolder();
+        ASSERT_TRUE(WriteTestAttr(home.SettingsFile(), "FilterEnabled", Z_BOOL_TYPE, BoolBytes(c.filtering)));
+        std::string folder = home.KiravoFolder() + "/Filters";
+        ASSERT_EQ(0, mkdir(folder.c_str(), 0700));
+        std::string rule = folder + "/no-colours";
+        ASSERT_TRUE(WriteTestFile(rule, ""));
+        ASSERT_TRUE(WriteTestAttr(rule, "ZELOS:TYPE", 'MIMS', StringBytes("application/x-vnd.Zel-KRVO-Filter")));
+        const std::pair<const char*, const char*> fields[] = {{"KRVO:filter_site", "*"}, {"KRVO:filter", "*"},
+            {"KRVO:filter_tag", "BODY"}, {"KRVO_filter_attribute", "BGCOLOR"}, {"KRVO_filter_action", "DELETE ATTR"}};
+        for (const auto& [name, value] : fields)
+            ASSERT_TRUE(WriteTestAttr(rule, name, 'CSTR', StringBytes(value)));
+        ProbeRun run = RunProbe(home.Home(), {url});
+        EXPECT_EQ(0, run.status) << run.err;
+        EXPECT_EQ("window title=Plain url=" + url + " status=6 busy=0 shown=1 ink=" + std::to_string(c.ink) +
+                      "\nwindows 1\n",
+            run.out)
+            << run.err;
+    }
 }
 
 TEST_F(StartupTest, FailedLoopbackPageShowsItsError)

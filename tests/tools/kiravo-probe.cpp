@@ -17,6 +17,7 @@
 
 #include "app/HTMLView.h"
 #include "app/HTMLWindow.h"
+#include "app/KVApp.h"
 #include "app/Kiravo.h"
 #include "zel/interface/Bitmap.h"
 #include "zel/interface/DisplayTest.h"
@@ -110,6 +111,8 @@ public:
 
 int main(int argc, char** argv)
 {
+    // Alerts go to standard error, where the start-up tests read them, never to a window.
+    SetSimpleAlertHook([](const char* text) { fprintf(stderr, "Kiravo: %s\n", text ? text : ""); });
     auto* app = new ProbeApp;
     app->SetArgs(argc, argv);
     app->Run();
