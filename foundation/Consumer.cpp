@@ -1,6 +1,7 @@
 #include "foundation/Consumer.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "foundation/ThreadHooks.h"
 #include "foundation/UResourceImp.h"
@@ -12,8 +13,10 @@ namespace {
 constexpr uint32 kDoPass = 'Dswk';
 constexpr int32 kConsumerPriority = 14;
 constexpr int32 kConsumerQueueSize = 100;
-// ReadArrived's answer when the consumer was killed while it read.
+// ReadArrived's answers when the consumer was killed while it read, and when it could not
+// lock the resource again after a write.
 constexpr int32 kKilledDuringRead = INT32_MIN;
+constexpr int32 kLockLost = INT32_MIN + 1;
 
 }  // namespace
 
@@ -182,6 +185,10 @@ void Consumer::GotData()
     long done = 0;
     resource->GetProgress(&done, nullptr);
     int32 lastResult = ReadArrived(resource, done);
+    if (lastResult == kLockLost) {
+        PostToSelf(kResourceChanged);
+        return;
+    }
     if (lastResult == kKilledDuringRead) {
         resource->Unlock();
         return;
@@ -201,8 +208,12 @@ void Consumer::GotData()
 int32 Consumer::ReadArrived(UResourceImp* resource, long done)
 {
     // Bytes are mapped a slice at a time, so a large local file is never copied whole; a
-    // reader that cannot go on with one slice is offered a larger one.
+    // reader that cannot go on with one slice is offered a larger one. The reader works on a
+    // copy of the slice with the resource unlocked: what it does may take a window's lock
+    // (a parser running a script), and a window thread may hold that lock while it waits for
+    // this very resource (a cache lookup of the same URL).
     long slice = kReadSlice;
+    std::vector<uint8> bytes;
     int32 result = 0;
     while (mPosition.load() < done) {
         if (mKilled.load())
@@ -213,15 +224,19 @@ int32 Consumer::ReadArrived(UResourceImp* resource, long done)
         auto* data = static_cast<uint8*>(resource->GetData(position, length));
         if (!data)
             break;
+        bytes.assign(data, data + length);
+        resource->ReleaseData(data, length);
+        resource->Unlock();
         long taken = 0;
         while (taken < length) {
-            result = Write(data + taken, length - taken);
+            result = Write(bytes.data() + taken, length - taken);
             if (result <= 0)
                 break;
             taken += std::min<long>(result, length - taken);
         }
-        resource->ReleaseData(data, length);
         mPosition += int32(taken);
+        if (resource->LockWithTimeout(kResourceLockTimeout) != Z_OK)
+            return kLockLost;
         if (result == 0 && length < available) {
             slice = std::max(slice, length - taken) * 2;
             continue;

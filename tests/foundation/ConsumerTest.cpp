@@ -283,6 +283,26 @@ TEST_F(ConsumerTest, NoticesDuringAPassCauseExactlyOneMorePass)
     EXPECT_EQ(1u, mConsumer->Offered().size()) << "nothing new for the second pass";
 }
 
+// A reader may wait for a window's lock (a parser running a script) while a window thread
+// holding that lock waits for the same resource: the resource is not locked while the reader
+// works, so the two cannot hold each other up.
+TEST_F(ConsumerTest, TheResourceIsNotLockedWhileTheReaderWorks)
+{
+    UResourceImp* resource = Resource("abc", kStoreComplete, 3);
+    mConsumer = new ScriptedConsumer({}, mRecorder);
+    mConsumer->HoldFirstWrite();
+    mConsumer->AddListener(mRecorder->Messenger());
+    mConsumer->SetResourceImp(resource);
+    ASSERT_TRUE(mConsumer->WaitUntilWriting());
+    status_t locked = resource->LockWithTimeout(0);
+    if (locked == Z_OK)
+        resource->Unlock();
+    mConsumer->ReleaseFirstWrite();
+    EXPECT_EQ(Z_OK, locked);
+    ASSERT_TRUE(mRecorder->WaitForCode(kConsumerFinished));
+    EXPECT_EQ((std::vector<std::string>{"abc"}), mConsumer->Offered());
+}
+
 TEST_F(ConsumerTest, BytesLeftUnreadAreOfferedAgainAfter50Milliseconds)
 {
     UResourceImp* resource = Resource("0123456789", kStoreComplete, 10);
