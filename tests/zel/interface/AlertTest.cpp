@@ -51,10 +51,11 @@ TEST_F(Alerts, ScriptedAnswersAreTakenInOrderWithoutShowing)
     if (std::string(DisplayTest::BackEndName()) != "offscreen")
         GTEST_SKIP() << "answers are scripted on the offscreen display only";
     DisplayTest::ScriptAlertAnswers({1, 0});
-    int32 windows = ZWindow::CountWindows();
+    // Shown alerts are counted, not windows: an earlier test's alert may still be going away.
+    ASSERT_EQ(ShownAlerts(), 0);
     EXPECT_EQ((new ZAlert("", "First question", "Cancel", "Stop"))->Go(), 1);
     EXPECT_EQ((new ZAlert("", "Second question", "OK"))->Go(), 0);
-    EXPECT_EQ(ZWindow::CountWindows(), windows);
+    EXPECT_EQ(ShownAlerts(), 0);
     EXPECT_EQ(DisplayTest::TakeScriptedAlertTexts(), (std::vector<std::string>{"First question", "Second question"}));
 
     // With the script used up, the alert shows and waits.
