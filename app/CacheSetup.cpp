@@ -1,5 +1,8 @@
 #include "app/CacheSetup.h"
 
+#include <utility>
+#include <vector>
+
 #include "app/Preferences.h"
 #include "app/PrefsLinks.h"
 #include "app/Strings.h"
@@ -24,13 +27,27 @@ private:
     UResourceCache& mCache;
 };
 
-UResourceCache* sCache = new UResourceCache(kNames);
-CacheLink* sLink = new CacheLink(*sCache);
+UResourceCache* sCache = nullptr;
+CacheLink* sLink = nullptr;
+
+// A cache starts once. Caches replaced by a later install stay for the process's life, like
+// the current one: transfers may still hold their entries.
+std::vector<std::pair<UResourceCache*, CacheLink*>>& Replaced()
+{
+    static auto* replaced = new std::vector<std::pair<UResourceCache*, CacheLink*>>;
+    return *replaced;
+}
 
 }  // namespace
 
 UResourceCache* InstallDiskCache()
 {
+    // Each install starts a fresh cache, so that a second one (a new settings folder) is not
+    // left with the first one's folder and its start-up already spent.
+    if (sCache != nullptr)
+        Replaced().emplace_back(sCache, sLink);
+    sCache = new UResourceCache(kNames);
+    sLink = new CacheLink(*sCache);
     sCache->SetCacheLocation(kDefaultCacheLocation);
     SetCachePrefsLink(sLink);
     ResourceServices services = GetResourceServices();
@@ -41,10 +58,14 @@ UResourceCache* InstallDiskCache()
 
 thread_id StartDiskCache()
 {
+    if (sCache == nullptr)
+        return Z_NO_INIT;
     return sCache->StartInit(gPreferences.GetInt32("LaunchCount", 0));
 }
 
 status_t CloseDiskCache()
 {
+    if (sCache == nullptr)
+        return Z_NO_INIT;
     return sCache->Close();
 }

@@ -2,8 +2,9 @@
 // Gives the resource layer its disk cache. InstallDiskCache runs before the preferences are
 // read, so that they reach the cache through its link; StartDiskCache once they are read (the
 // folder and "LaunchCount" come from them) starts the thread "Cache init"; CloseDiskCache at
-// quit writes the index. The cache lives as long as the process: transfers and consumers may
-// still drop references to its entries while the process ends.
+// quit writes the index. Each install gives a fresh cache. Caches live as long as the
+// process: transfers and consumers may still drop references to their entries while the
+// process ends.
 
 #include "zel/support/SupportDefs.h"
 

@@ -48,6 +48,41 @@ Kind* LockShownAlert()
     return nullptr;
 }
 
+// Calls `act` on every alert that shows now, locked.
+void ForEachShownAlert(const std::function<void(ZAlert*)>& act)
+{
+    for (int32 i = ZWindow::CountWindows() - 1; i >= 0; i--) {
+        ZWindow* window = ZWindow::WindowAt(i);
+        if (window == nullptr || ZLooper::LockLooper(window, DisplayTest::kDefaultTimeout) != Z_OK)
+            continue;
+        if (auto* alert = dynamic_cast<ZAlert*>(window); alert != nullptr && !alert->IsHidden())
+            act(alert);
+        window->Unlock();
+    }
+}
+
+int32 ShownAlerts()
+{
+    int32 shown = 0;
+    ForEachShownAlert([&shown](ZAlert*) { shown++; });
+    return shown;
+}
+
+// Waits for the script's thread to have its answer. When none comes in time, every alert
+// still showing is closed, so that the thread ends and the test fails instead of hanging in
+// the future's destructor.
+template <typename T>
+std::future_status AwaitAnswer(std::future<T>& answer)
+{
+    std::future_status status = answer.wait_for(std::chrono::seconds(5));
+    for (int round = 0; round < 10 && status != std::future_status::ready; round++) {
+        ForEachShownAlert([](ZAlert* alert) { alert->PostMessage(Z_QUIT_REQUESTED); });
+        if (answer.wait_for(std::chrono::seconds(1)) == std::future_status::ready)
+            return status;
+    }
+    return status;
+}
+
 std::vector<std::string> Labels(ZAlert* alert)
 {
     std::vector<std::string> labels;
@@ -120,6 +155,8 @@ TEST_F(ScriptDialogs, TheUserAnswersOnTheScriptsThread)
             return std::string(ok ? "true:" : "false:") + result.String();
         });
         ZAlert* alert = LockShownAlert<ZAlert>();
+        if (alert == nullptr)
+            AwaitAnswer(answer);
         ASSERT_NE(alert, nullptr);
         EXPECT_STREQ(alert->Title(), kJavaScriptDialogTitle);
         EXPECT_STREQ(alert->Text(), prompt ? "Your name?" : "Leave the page?");
@@ -129,17 +166,19 @@ TEST_F(ScriptDialogs, TheUserAnswersOnTheScriptsThread)
         EXPECT_EQ(Labels(alert), labels);
         alert->Unlock();
         Act(c.action);
-        ASSERT_EQ(answer.wait_for(std::chrono::seconds(5)), std::future_status::ready);
+        ASSERT_EQ(AwaitAnswer(answer), std::future_status::ready);
         EXPECT_EQ(answer.get(), c.expected);
     }
 
     std::future<void> alert = std::async(std::launch::async, [] { ShowScriptAlert("Done"); });
     ZAlert* shown = LockShownAlert<ZAlert>();
+    if (shown == nullptr)
+        AwaitAnswer(alert);
     ASSERT_NE(shown, nullptr);
     EXPECT_EQ(Labels(shown), std::vector<std::string>{kOKButtonTitle});
     shown->Unlock();
-    ASSERT_EQ(DisplayTest::AnswerAlert(0), Z_OK);
-    EXPECT_EQ(alert.wait_for(std::chrono::seconds(5)), std::future_status::ready);
+    EXPECT_EQ(DisplayTest::AnswerAlert(0), Z_OK);
+    EXPECT_EQ(AwaitAnswer(alert), std::future_status::ready);
 }
 
 TEST_F(ScriptDialogs, ThePromptsFieldSitsAboveTheButtonsFocusedAndSelected)
@@ -216,7 +255,7 @@ TEST_F(PageDialogs, ScriptedAnswersReachThePage)
 {
     if (!Offscreen())
         GTEST_SKIP() << "answers are scripted on the offscreen display only";
-    int32 windows = ZWindow::CountWindows();
+    ASSERT_EQ(ShownAlerts(), 0);
     DisplayTest::ScriptAlertAnswers({0, 0, 1, 1, 0, 0});
     std::thread script([this] {
         mPage.Run("alert('Hello ' + 1);"
@@ -224,7 +263,8 @@ TEST_F(PageDialogs, ScriptedAnswersReachThePage)
                   "var kept = prompt('Name?', 'Ann'), empty = prompt('Colour?'), cancelled = prompt('Age?', '7');");
     });
     script.join();
-    EXPECT_EQ(ZWindow::CountWindows(), windows);
+    // Nothing showed: an earlier alert may still be going away, so windows are not counted.
+    EXPECT_EQ(ShownAlerts(), 0);
     EXPECT_EQ(DisplayTest::TakeScriptedAlertTexts(),
               (std::vector<std::string>{"Hello 1", "Sure?", "Really?", "Name?", "Colour?", "Age?"}));
     EXPECT_EQ(Eval("[yes, no, kept, empty, cancelled].map(function (v) { return typeof v + ':' + v; }).join()"),
@@ -247,7 +287,7 @@ TEST_F(PageDialogs, ThePageGetsWhatTheUserTyped)
         SCOPED_TRACE(c.expected);
         std::future<void> script = std::async(std::launch::async, [this] { mPage.Run("var p = prompt('Name?', 'Ann')"); });
         Act(c.action);
-        ASSERT_EQ(script.wait_for(std::chrono::seconds(5)), std::future_status::ready);
+        ASSERT_EQ(AwaitAnswer(script), std::future_status::ready);
         EXPECT_EQ(Eval("typeof p + ':' + p"), c.expected);
     }
 }

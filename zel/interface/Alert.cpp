@@ -227,6 +227,7 @@ void ZAlert::MessageReceived(ZMessage* message)
 
 void ZAlert::Answer(int32 index)
 {
+    LeaveScreen();
     if (mInvoker != nullptr && mInvoker->Message() != nullptr) {
         ZMessage message(*mInvoker->Message());
         message.AddInt32("which", index);
@@ -242,9 +243,18 @@ void ZAlert::Answer(int32 index)
 void ZAlert::Quit()
 {
     // The waiting caller is released only here, so that a subclass's Quit has taken what it
-    // reads from the alert before the caller goes on (closed without a button: -1).
+    // reads from the alert before the caller goes on (closed without a button: -1). The alert
+    // leaves the screen first: once Go has returned, the answered alert must not be taken for
+    // a later one still to be answered.
+    LeaveScreen();
     ReleaseWaiter();
     ZWindow::Quit();
+}
+
+void ZAlert::LeaveScreen()
+{
+    if (!IsHidden())
+        Hide();
 }
 
 void ZAlert::ReleaseWaiter()

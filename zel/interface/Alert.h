@@ -69,6 +69,8 @@ private:
 
     void Answer(int32 index);
     void ReleaseWaiter();
+    // Hides the alert once answered or closed, before anyone hears of it.
+    void LeaveScreen();
     void LayOut(button_width width, alert_type type);
     static bool TakeScriptedAnswer(const char* text, int32* answer);
 

@@ -16,6 +16,21 @@
 
 namespace {
 
+// How many alerts show on the screen now.
+int32 ShownAlerts()
+{
+    int32 shown = 0;
+    for (int32 i = ZWindow::CountWindows() - 1; i >= 0; i--) {
+        ZWindow* window = ZWindow::WindowAt(i);
+        if (window == nullptr || ZLooper::LockLooper(window, DisplayTest::kDefaultTimeout) != Z_OK)
+            continue;
+        if (dynamic_cast<ZAlert*>(window) != nullptr && !window->IsHidden())
+            shown++;
+        window->Unlock();
+    }
+    return shown;
+}
+
 class Alerts : public testing::Test {
 protected:
     void TearDown() override
@@ -36,10 +51,11 @@ TEST_F(Alerts, ScriptedAnswersAreTakenInOrderWithoutShowing)
     if (std::string(DisplayTest::BackEndName()) != "offscreen")
         GTEST_SKIP() << "answers are scripted on the offscreen display only";
     DisplayTest::ScriptAlertAnswers({1, 0});
-    int32 windows = ZWindow::CountWindows();
+    // Shown alerts are counted, not windows: an earlier test's alert may still be going away.
+    ASSERT_EQ(ShownAlerts(), 0);
     EXPECT_EQ((new ZAlert("", "First question", "Cancel", "Stop"))->Go(), 1);
     EXPECT_EQ((new ZAlert("", "Second question", "OK"))->Go(), 0);
-    EXPECT_EQ(ZWindow::CountWindows(), windows);
+    EXPECT_EQ(ShownAlerts(), 0);
     EXPECT_EQ(DisplayTest::TakeScriptedAlertTexts(), (std::vector<std::string>{"First question", "Second question"}));
 
     // With the script used up, the alert shows and waits.
@@ -59,6 +75,7 @@ TEST_F(Alerts, AnAsynchronousAlertSendsWhichButton)
     std::vector<ZMessage> sent = window.SentUntil('answ');
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].GetInt32("which", -1), 1);
+    EXPECT_EQ(ShownAlerts(), 0);  // off the screen before its answer is sent
 }
 
 TEST_F(Alerts, ButtonsEnterAndShortcutsAnswer)
@@ -115,6 +132,44 @@ TEST_F(Alerts, GoReturnsOnlyAfterQuit)
         end(alert);
         answer.get();
         EXPECT_TRUE(quit);
+    }
+}
+
+// The alert is off the screen by the time Go returns: the caller's next alert must be the
+// only one showing, or an answer meant for it could go to the one already answered.
+TEST_F(Alerts, TheAnsweredAlertIsHiddenWhenGoReturns)
+{
+    // Holds the window's thread after the alert has quit, until the caller has looked.
+    class HeldAfterQuit : public ZAlert {
+    public:
+        explicit HeldAfterQuit(std::shared_future<void> release) : ZAlert("", "Held", "No", "Yes"), mRelease(release) {}
+        void Quit() override
+        {
+            ZAlert::Quit();
+            mRelease.wait_for(std::chrono::seconds(10));
+        }
+
+    private:
+        std::shared_future<void> mRelease;
+    };
+    const std::function<void(ZAlert*)> endings[] = {
+        [](ZAlert*) { ASSERT_EQ(DisplayTest::AnswerAlert(1), Z_OK); },
+        [](ZAlert* alert) { DisplayTest::TypeKey(alert, "\n"); },
+        [](ZAlert* alert) { alert->PostMessage(Z_QUIT_REQUESTED); },
+    };
+    for (const auto& end : endings) {
+        std::promise<void> release;
+        auto* alert = new HeldAfterQuit(release.get_future().share());
+        std::future<bool> hiddenOnReturn = std::async(std::launch::async, [alert] {
+            alert->Go();
+            return alert->IsHidden();  // the window's thread is held in Quit: still alive
+        });
+        ASSERT_EQ(DisplayTest::AnswerAlert(99), Z_BAD_INDEX);  // shown by now
+        end(alert);
+        std::future_status status = hiddenOnReturn.wait_for(std::chrono::seconds(10));
+        release.set_value();
+        ASSERT_EQ(status, std::future_status::ready);
+        EXPECT_TRUE(hiddenOnReturn.get());
     }
 }
 

@@ -4,12 +4,15 @@
 
 #include <atomic>
 #include <chrono>
+#include <memory>
+#include <thread>
 
 #include <gtest/gtest.h>
 
 #include "tests/zel/interface/ControlTestSupport.h"
 #include "zel/interface/MenuBar.h"
 #include "zel/interface/MenuField.h"
+#include "zel/interface/MenuWindow.h"
 #include "zel/interface/PopUpMenu.h"
 
 namespace {
@@ -321,8 +324,16 @@ TEST_F(MenuBars, AnotherWindowTakingTheFocusClosesTheMenu)
     ASSERT_TRUE(DisplayTest::WaitForMenusToClose());
     mWindow.Idle();
     EXPECT_TRUE(mWindow.Sent().empty());
-    // The bar opens its menu again afterwards.
-    DisplayTest::Click(mWindow.Get(), ZPoint(title.left + 5, title.top + 5));
+    // The bar opens its menu again afterwards. It hears that the session ended only after
+    // the menu's window is gone, and ignores clicks on its titles until then: the click is
+    // repeated until a menu opens (a click while one is open does nothing).
+    ZWindow* reopened = nullptr;
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (reopened == nullptr && std::chrono::steady_clock::now() < deadline) {
+        DisplayTest::Click(mWindow.Get(), ZPoint(title.left + 5, title.top + 5));
+        reopened = DisplayTest::OpenMenu(100'000);
+    }
+    ASSERT_NE(reopened, nullptr);
     ASSERT_EQ(DisplayTest::ChooseMenuItem(0), Z_OK);
     EXPECT_EQ(mWindow.SentUntil('onew').size(), 1u);
 }
