@@ -97,6 +97,12 @@ status_t ConnectionManager::GetFTP(UResourceImp* resource, const ZString& url, c
 void ConnectionManager::RequestConnection(Protocol* protocol, bool secure, bool fresh)
 {
     ZAutolock lock(mLock);
+    // A transfer may ask just as a KillAllConnections aborts it (it took its hold on the
+    // manager before the abort and waited for the lock). It would sit in a list that no one
+    // empties: the aborted transfer never reports its end here, so the connection would count
+    // for ever, and fill the limit.
+    if (std::find(mTransfers.begin(), mTransfers.end(), protocol) == mTransfers.end())
+        return;
     URLParser& url = protocol->GetParser();
     ZString host(url.HostName());
     int32 port = url.HostPort();

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <thread>
 
+#include "net/Protocol.h"
 #include "tests/net/NetTestSupport.h"
 
 namespace {
@@ -204,3 +205,25 @@ TEST_F(ConnectionTest, SilentPeerTimesOut)
 }
 
 }  // namespace
+
+// A transfer whose request for a connection comes just after KillAllConnections aborted it
+// (it held the manager and waited for its lock) must not be listed: aborted, it never reports
+// its end, and the connection would count for ever (a view stays busy, the limit fills up).
+TEST_F(ConnectionTest, AnAbortedTransferGetsNoConnection)
+{
+    class Idle : public Protocol {
+    public:
+        Idle(ConnectionManager* manager) : Protocol(manager, nullptr) { GetParser().SetURL("http://127.0.0.1:9/");
+            GetParser().ParseNetLocation();
+        }
+        NetResult Response() override { return kNetOK; }
+        NetResult ReadBody() override { return kNetOK; }
+    };
+    // Never run, so the abort posts it nothing and it stays to be deleted here.
+    auto* transfer = new Idle(mManager);
+    mManager->KillAllConnections();
+    mManager->RequestConnection(transfer, false);
+    EXPECT_EQ(0, mManager->GetTotalNumConnections());
+    delete transfer;
+    EXPECT_EQ(0, mManager->GetTotalNumConnections());
+}
