@@ -180,8 +180,9 @@ void PageGlyph::ForgetChild(Glyph* child)
 
 void PageGlyph::SetCurrentAnchor(Glyph* anchor)
 {
-    F().currentAnchor = anchor;
-    F().anchorCollector = dynamic_cast<GlyphCollector*>(anchor);
+    Flow& flow = F();
+    flow.currentAnchor = anchor;
+    flow.anchorCollector = dynamic_cast<GlyphCollector*>(anchor);
 }
 
 bool PageGlyph::ReadyForLayout()
@@ -283,12 +284,13 @@ void PageGlyph::PrepareFloating()
 template <typename Visit>
 void PageGlyph::ForEachFloatFrom(float y, Visit visit)
 {
-    if (y >= F().floatsPrunedAt) {
-        std::erase_if(F().activeFloats, [y](Glyph* floating) {
+    Flow& flow = F();
+    if (y >= flow.floatsPrunedAt) {
+        std::erase_if(flow.activeFloats, [y](Glyph* floating) {
             return floating->GetTop() + floating->GetHeight() < y;
         });
-        F().floatsPrunedAt = y;
-        for (Glyph* floating : F().activeFloats)
+        flow.floatsPrunedAt = y;
+        for (Glyph* floating : flow.activeFloats)
             visit(floating);
         return;
     }
@@ -305,9 +307,10 @@ bool PageGlyph::NarrowsLineAt(Glyph* floating, float y)
 
 void PageGlyph::GetMargins(float y, float* left, float* right)
 {
+    Flow& flow = F();
     float pageRight = mLeft + mWidth;
-    *left = mLeft + F().leftIndent;
-    *right = pageRight - F().rightIndent;
+    *left = mLeft + flow.leftIndent;
+    *right = pageRight - flow.rightIndent;
     ForEachFloatFrom(y, [&](Glyph* floating) {
         if (!NarrowsLineAt(floating, y))
             return;
@@ -324,7 +327,8 @@ void PageGlyph::GetMargins(float y, float* left, float* right)
 
 void PageGlyph::UpdateMargins()
 {
-    GetMargins(F().y, &F().leftMargin, &F().rightMargin);
+    Flow& flow = F();
+    GetMargins(flow.y, &flow.leftMargin, &flow.rightMargin);
 }
 
 float PageGlyph::LineBreak(float y, BreakType kind)
@@ -367,20 +371,21 @@ bool PageGlyph::BesideFloat(float y)
 
 Glyph* PageGlyph::PutGlyph(Glyph* glyph)
 {
-    bool atLineStart = F().x == F().leftMargin;
+    Flow& flow = F();
+    bool atLineStart = flow.x == flow.leftMargin;
     if (glyph->IsSpatial())
         mPageFlags |= kPlacedSpatial;
-    if (BreaksLine(glyph->GetBreakType()) && glyph != F().lineStart)
+    if (BreaksLine(glyph->GetBreakType()) && glyph != flow.lineStart)
         PutLine(glyph->PreviousSibling());
-    if (!F().lineStart)
+    if (!flow.lineStart)
         StartLine(glyph, atLineStart);
-    glyph->Layout(F().port);
+    glyph->Layout(flow.port);
     float width = glyph->GetWidth();
     if (glyph->Floating())
         return PlaceFloat(glyph, width);
-    glyph->SetLeft(F().x);
-    if (F().x + width <= F().rightMargin) {
-        F().x += width;
+    glyph->SetLeft(flow.x);
+    if (flow.x + width <= flow.rightMargin) {
+        flow.x += width;
         return glyph->NextSibling();
     }
     return Overflow(glyph, width);
@@ -388,64 +393,68 @@ Glyph* PageGlyph::PutGlyph(Glyph* glyph)
 
 void PageGlyph::StartLine(Glyph* glyph, bool atLineStart)
 {
+    Flow& flow = F();
     LayoutDeferedFloating();
     BreakType kind = glyph->GetBreakType();
     if (BreaksLine(kind)) {
-        float clearance = LineBreak(F().y, kind);
+        float clearance = LineBreak(flow.y, kind);
         if (clearance > 0) {
-            F().y += clearance;
+            flow.y += clearance;
         } else if (kind >= kBreakLine && kind <= kBreakClearAll) {
             // A paragraph break always leaves a blank line; a second break in a row leaves one
             // too, unless it follows a block break.
             Glyph* previous = glyph->PreviousSibling();
             if (kind == kBreakParagraph ||
                 (atLineStart && (!previous || previous->GetBreakType() != kBreakBlock)))
-                F().y += F().port->BlankLineHeight();
+                flow.y += flow.port->BlankLineHeight();
         }
     }
-    F().lineStart = glyph;
+    flow.lineStart = glyph;
     UpdateMargins();
-    F().x = F().leftMargin;
+    flow.x = flow.leftMargin;
 }
 
 Glyph* PageGlyph::PlaceFloat(Glyph* glyph, float width)
 {
+    Flow& flow = F();
     int16 align = glyph->GetAlign();
-    if ((align == kValueLeft && F().leftMargin + 3 < F().x) ||
-        (align == kValueRight && F().rightMargin - F().x < width)) {
+    if ((align == kValueLeft && flow.leftMargin + 3 < flow.x) ||
+        (align == kValueRight && flow.rightMargin - flow.x < width)) {
         pprint("Problem floating image\n");
         DeferFloatingLayout(glyph);
     } else {
-        float oldLeft = F().leftMargin;
+        float oldLeft = flow.leftMargin;
         LayoutFloatingGlyph(glyph);
         UpdateMargins();
-        F().x += F().leftMargin - oldLeft;
+        flow.x += flow.leftMargin - oldLeft;
     }
     return glyph->NextSibling();
 }
 
 Glyph* PageGlyph::Split(Glyph* glyph, int32 index)
 {
+    Flow& flow = F();
     auto* text = static_cast<TextGlyph*>(glyph);
-    TextGlyph* rest = text->InsertSoftBreak(index, F().port);
+    TextGlyph* rest = text->InsertSoftBreak(index, flow.port);
     AddChildAfter(rest, text);
-    F().x += text->GetWidth();
+    flow.x += text->GetWidth();
     return rest;
 }
 
 Glyph* PageGlyph::Overflow(Glyph* glyph, float width)
 {
-    if (glyph->IsTable() && BesideFloat(F().y)) {
-        F().x += width;
+    Flow& flow = F();
+    if (glyph->IsTable() && BesideFloat(flow.y)) {
+        flow.x += width;
         return glyph->NextSibling();
     }
-    if (glyph->IsText() && F().rightMargin > F().x) {
+    if (glyph->IsText() && flow.rightMargin > flow.x) {
         auto* text = static_cast<TextGlyph*>(glyph);
-        ZeroFit zeroFit = F().x != F().leftMargin ? ZeroFit::Allowed : ZeroFit::Refused;
+        ZeroFit zeroFit = flow.x != flow.leftMargin ? ZeroFit::Allowed : ZeroFit::Refused;
         int32 index = text->GetStyle()->preformatted ? text->GetTextCount()
-                                                     : text->BreakText(F().rightMargin - F().x, zeroFit, F().port);
+                                                     : text->BreakText(flow.rightMargin - flow.x, zeroFit, flow.port);
         if (index >= text->GetTextCount()) {
-            F().x += width;
+            flow.x += width;
             return glyph->NextSibling();
         }
         if (index > 0 || text->Separable())
@@ -454,49 +463,51 @@ Glyph* PageGlyph::Overflow(Glyph* glyph, float width)
 
     // Search backwards for a place to break the line.
     Glyph* breakAt = glyph;
-    while (!breakAt->Separable() && breakAt != F().lineStart && breakAt->PreviousSibling() &&
-           breakAt->PreviousSibling() != F().lineStart) {
+    while (!breakAt->Separable() && breakAt != flow.lineStart && breakAt->PreviousSibling() &&
+           breakAt->PreviousSibling() != flow.lineStart) {
         breakAt = breakAt->PreviousSibling();
-        F().x -= breakAt->GetWidth();
+        flow.x -= breakAt->GetWidth();
         if (breakAt->IsText() && breakAt->GetWidth() > 1) {
             int32 index = static_cast<TextGlyph*>(breakAt)->BreakText(
-                breakAt->GetWidth() - 1, ZeroFit::Allowed, F().port);
+                breakAt->GetWidth() - 1, ZeroFit::Allowed, flow.port);
             if (index > 0)
                 return Split(breakAt, index);
         }
     }
 
     float clearance = 0;
-    if (F().x == F().leftMargin && (clearance = LineBreak(F().y, kBreakClearAll)) > 0) {
+    if (flow.x == flow.leftMargin && (clearance = LineBreak(flow.y, kBreakClearAll)) > 0) {
         // Nothing fits beside the floats: place it again below them.
-        F().y += clearance;
+        flow.y += clearance;
         UpdateMargins();
-        F().x = F().leftMargin;
+        flow.x = flow.leftMargin;
         return breakAt;
     }
-    if (breakAt != F().lineStart &&
-        (breakAt->PreviousSibling() != F().lineStart || F().lineStart->IsSpatial())) {
+    if (breakAt != flow.lineStart &&
+        (breakAt->PreviousSibling() != flow.lineStart || flow.lineStart->IsSpatial())) {
         breakAt->SetBreakType(kBreakSoft);
         return breakAt;
     }
     // The run cannot be broken and stays on this line, overflowing it.
-    ForEachInLine(breakAt, glyph, [this](Glyph* inRun) { F().x += inRun->GetWidth(); });
+    ForEachInLine(breakAt, glyph, [&flow](Glyph* inRun) { flow.x += inRun->GetWidth(); });
     return glyph->NextSibling();
 }
 
 void PageGlyph::PutLine(Glyph* last)
 {
-    if (!F().lineStart)
+    Flow& flow = F();
+    if (!flow.lineStart)
         return;
-    F().y = LayoutLineV(F().y, F().rightMargin - F().x, GetAlign(), F().lineStart, last);
-    if (!F().lineStart->IsRuler())
-        mMaxX = std::max(mMaxX, F().x);
-    F().lineStart = nullptr;
-    F().x = F().leftMargin;
+    flow.y = LayoutLineV(flow.y, flow.rightMargin - flow.x, GetAlign(), flow.lineStart, last);
+    if (!flow.lineStart->IsRuler())
+        mMaxX = std::max(mMaxX, flow.x);
+    flow.lineStart = nullptr;
+    flow.x = flow.leftMargin;
 }
 
 float PageGlyph::LayoutLineV(float top, float space, int16 align, Glyph* first, Glyph* last)
 {
+    Flow& flow = F();
     if (!first)
         return top;
     float ascent = 0;
@@ -551,68 +562,73 @@ float PageGlyph::LayoutLineV(float top, float space, int16 align, Glyph* first, 
             glyph->SetTop(glyph->GetTop() + baseline);
             glyph->SetLeft(glyph->GetLeft() + shift);
             mLastLaidOut = glyph;
-            glyph->LayoutComplete(F().port);
+            glyph->LayoutComplete(flow.port);
         }
-        if (F().anchorCollector)
-            F().anchorCollector->AddGlyph(glyph);
+        if (flow.anchorCollector)
+            flow.anchorCollector->AddGlyph(glyph);
     });
     return baseline + descent;
 }
 
 void PageGlyph::LayoutFloatingGlyph(Glyph* glyph)
 {
-    glyph->SetTop(F().y);
+    Flow& flow = F();
+    glyph->SetTop(flow.y);
     if (glyph->GetAlign() == kValueLeft)
-        glyph->SetLeft(F().leftMargin);
+        glyph->SetLeft(flow.leftMargin);
     else
-        glyph->SetLeft(F().rightMargin - glyph->GetWidth());
-    glyph->LayoutComplete(F().port);
+        glyph->SetLeft(flow.rightMargin - glyph->GetWidth());
+    glyph->LayoutComplete(flow.port);
     mLastLaidOut = glyph;
-    F().activeFloats.push_back(glyph);
-    F().floatDepth = std::max(F().floatDepth, glyph->GetTop() + glyph->GetHeight() - mTop);
+    flow.activeFloats.push_back(glyph);
+    flow.floatDepth = std::max(flow.floatDepth, glyph->GetTop() + glyph->GetHeight() - mTop);
 }
 
 void PageGlyph::DeferFloatingLayout(Glyph* glyph)
 {
-    if (!F().deferred)
-        F().deferred = new ZList;
-    F().deferred->AddItem(glyph);
+    Flow& flow = F();
+    if (!flow.deferred)
+        flow.deferred = new ZList;
+    flow.deferred->AddItem(glyph);
 }
 
 void PageGlyph::LayoutDeferedFloating()
 {
-    if (!F().deferred)
+    Flow& flow = F();
+    if (!flow.deferred)
         return;
-    ZList* deferred = F().deferred;
-    F().deferred = nullptr;
+    ZList* deferred = flow.deferred;
+    flow.deferred = nullptr;
     for (int32 i = 0; i < deferred->CountItems(); i++) {
         LayoutFloatingGlyph(static_cast<Glyph*>(deferred->ItemAt(i)));
         UpdateMargins();
-        F().x = std::max(F().x, F().leftMargin);
+        flow.x = std::max(flow.x, flow.leftMargin);
     }
     delete deferred;
 }
 
 void PageGlyph::SetLeftMarginDefault(float indent)
 {
-    F().leftIndent = 0;
+    Flow& flow = F();
+    flow.leftIndent = 0;
     if (indent != 0) {
         UpdateMargins();
-        F().leftIndent = F().leftMargin - mLeft + indent;
+        flow.leftIndent = flow.leftMargin - mLeft + indent;
     }
     UpdateMargins();
-    F().x = F().leftMargin;
+    flow.x = flow.leftMargin;
 }
 
 void PageGlyph::SetRightMarginDefault(float indent)
 {
-    F().rightIndent = 0;
+    Flow& flow = F();
+    flow.rightIndent = 0;
     if (indent != 0) {
         UpdateMargins();
-        F().rightIndent = mWidth + F().leftMargin - F().leftIndent - F().rightMargin + indent;
+        flow.rightIndent = mWidth + flow.leftMargin - flow.leftIndent - flow.rightMargin + indent;
     }
     UpdateMargins();
-    F().x = F().leftMargin;
+    flow.x = flow.leftMargin;
 }
 
 float PageGlyph::GetUsedWidth() const
