@@ -59,7 +59,7 @@ bool ReadDecimal(const char* text, int32* number)
 void DocumentBuilder::AddNewLine(Tag* attributes)
 {
     Glyph::BreakType kind = Glyph::kBreakLine;
-    if (Tag* clear = attributes ? attributes->Find(kAttrClear) : nullptr)
+    if (Tag* clear = FindAttribute(attributes, kAttrClear))
         kind = ClearBreak(clear);
     UndoTemporaryMargin();
     if (mPendingBreak != Glyph::kBreakNone)
@@ -176,7 +176,7 @@ void DocumentBuilder::CloseCenter()
 
 void DocumentBuilder::OpenDivision(Tag* attributes)
 {
-    Tag* align = attributes ? attributes->Find(kAttrAlign) : nullptr;
+    Tag* align = FindAttribute(attributes, kAttrAlign);
     int16 value = align ? int16(align->Value()) : mAlignment;
     PushAlignment();
     Align(value, true);
@@ -191,7 +191,7 @@ void DocumentBuilder::CloseDivision()
 void DocumentBuilder::OpenHeading(Tag* attributes)
 {
     PushAlignment();
-    if (Tag* align = attributes ? attributes->Find(kAttrAlign) : nullptr)
+    if (Tag* align = FindAttribute(attributes, kAttrAlign))
         Align(int16(align->Value()), false);
     BlankLine();
 }

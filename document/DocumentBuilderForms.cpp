@@ -10,33 +10,18 @@
 #include "layout/InputValueItem.h"
 #include "layout/StandInControl.h"
 
-namespace {
-
-Tag* Attribute(Tag* attributes, int32 code)
-{
-    return attributes ? attributes->Find(code) : nullptr;
-}
-
-const char* Text(Tag* attributes, int32 code)
-{
-    Tag* tag = Attribute(attributes, code);
-    return tag ? tag->String() : nullptr;
-}
-
-}  // namespace
-
 void DocumentBuilder::OpenForm(Tag* attributes)
 {
     CloseFormControls();
     auto* form = new Form(mDocument);
-    Tag* method = Attribute(attributes, kAttrMethod);
-    form->OpenForm(Text(attributes, kAttrAction), method ? method->Value() : kValueGet, Text(attributes, kAttrTarget),
-        Text(attributes, kAttrName), Text(attributes, kAttrEncType));
+    Tag* method = FindAttribute(attributes, kAttrMethod);
+    form->OpenForm(AttributeText(attributes, kAttrAction), method ? method->Value() : kValueGet, AttributeText(attributes, kAttrTarget),
+        AttributeText(attributes, kAttrName), AttributeText(attributes, kAttrEncType));
     form->SetEncoding(mEncoding);
-    const char* onSubmit = Text(attributes, kAttrOnSubmit);
+    const char* onSubmit = AttributeText(attributes, kAttrOnSubmit);
     if (onSubmit && *onSubmit)
         form->SetOnSubmitScript(onSubmit);
-    const char* onReset = Text(attributes, kAttrOnReset);
+    const char* onReset = AttributeText(attributes, kAttrOnReset);
     if (onReset && *onReset)
         form->SetOnResetScript(onReset);
     if (!mDocument->Lock()) {
@@ -87,7 +72,7 @@ void DocumentBuilder::AddInput(Tag* attributes)
 {
     if (!mOpenForm || !mContainer || !mDocument->LockDocAndWindow())
         return;
-    Tag* typeTag = Attribute(attributes, kAttrType);
+    Tag* typeTag = FindAttribute(attributes, kAttrType);
     int16 type = int16(typeTag && typeTag->Value() > 0 ? typeTag->Value() : kValueText);
     InputGlyph* input = NewInputGlyph(type);
     PrepareControl(input, attributes);
@@ -128,12 +113,12 @@ void DocumentBuilder::OpenOption(Tag* attributes)
 {
     if (!mOpenForm)
         return;
-    mOpenForm->Option(Attribute(attributes, kAttrSelected) != nullptr, Text(attributes, kAttrValue));
+    mOpenForm->Option(FindAttribute(attributes, kAttrSelected) != nullptr, AttributeText(attributes, kAttrValue));
 }
 
 void DocumentBuilder::OpenOptGroup(Tag* attributes)
 {
-    const char* label = Text(attributes, kAttrLabel);
+    const char* label = AttributeText(attributes, kAttrLabel);
     if (mOpenForm && label)
         mOpenForm->OpenOptGroup(label);
 }

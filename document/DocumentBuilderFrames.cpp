@@ -11,17 +11,6 @@
 
 namespace {
 
-Tag* Attribute(Tag* attributes, int32 code)
-{
-    return attributes ? attributes->Find(code) : nullptr;
-}
-
-const char* Text(Tag* attributes, int32 code)
-{
-    Tag* tag = Attribute(attributes, code);
-    return tag ? tag->String() : nullptr;
-}
-
 // A size list, as opposed to a single size.
 bool IsList(const char* sizes)
 {
@@ -30,7 +19,7 @@ bool IsList(const char* sizes)
 
 int32 Scrolling(Tag* attributes)
 {
-    Tag* tag = Attribute(attributes, kAttrScrolling);
+    Tag* tag = FindAttribute(attributes, kAttrScrolling);
     if (tag && tag->Value() == kValueNo)
         return 0;
     if (tag && tag->Value() == kValueYes)
@@ -40,7 +29,7 @@ int32 Scrolling(Tag* attributes)
 
 int32 Number(Tag* attributes, int32 code)
 {
-    Tag* tag = Attribute(attributes, code);
+    Tag* tag = FindAttribute(attributes, code);
     return tag ? tag->Value() : 0;
 }
 
@@ -49,8 +38,8 @@ int32 Number(Tag* attributes, int32 code)
 // ROWS wins over COLS only when it holds a list and COLS does not.
 void DocumentBuilder::OpenFrameSet(Tag* attributes)
 {
-    const char* cols = Text(attributes, kAttrCols);
-    const char* rows = Text(attributes, kAttrRows);
+    const char* cols = AttributeText(attributes, kAttrCols);
+    const char* rows = AttributeText(attributes, kAttrRows);
     if (!cols && !rows)
         return;
     bool useRows = !cols || (rows && IsList(rows) && !IsList(cols));
@@ -70,7 +59,7 @@ void DocumentBuilder::CloseFrameSet()
 
 void DocumentBuilder::AddFrame(Tag** attributes)
 {
-    const char* src = Text(*attributes, kAttrSrc);
+    const char* src = AttributeText(*attributes, kAttrSrc);
     if (!src || !*src)
         return;
     bool filtered = mFilter && mFilter->ShouldFilterTag(kTagFrame, attributes);
@@ -81,7 +70,7 @@ void DocumentBuilder::AddFrame(Tag** attributes)
     } else {
         Tag* chain = *attributes;
         mDocument->AddFrame(Scrolling(chain), Number(chain, kAttrMarginWidth), Number(chain, kAttrMarginHeight),
-            Text(chain, kAttrName), Text(chain, kAttrSrc));
+            AttributeText(chain, kAttrName), AttributeText(chain, kAttrSrc));
     }
     mDocument->Unlock();
 }

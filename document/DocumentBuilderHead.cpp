@@ -21,12 +21,6 @@ constexpr int32 kBodyLink = 0x0000FF;
 constexpr int32 kBodyVisited = 0x52188C;
 constexpr int32 kBodyActive = 0xFF0000;
 
-const char* StringOf(Tag* attributes, int32 code)
-{
-    Tag* tag = attributes ? attributes->Find(code) : nullptr;
-    return tag ? tag->String() : nullptr;
-}
-
 // Line ends become LF, then leading LFs and an opening "<!--" are skipped.
 ZString CleanScript(const ZString& text)
 {
@@ -55,17 +49,17 @@ void DocumentBuilder::AddBase(Tag* attributes)
 {
     if (!mDocument->Lock())
         return;
-    if (const char* href = StringOf(attributes, kAttrHref))
+    if (const char* href = AttributeText(attributes, kAttrHref))
         mDocument->SetBase(href);
-    if (const char* target = StringOf(attributes, kAttrTarget))
+    if (const char* target = AttributeText(attributes, kAttrTarget))
         mBaseTarget = target;
     mDocument->Unlock();
 }
 
 void DocumentBuilder::AddMeta(Tag* attributes)
 {
-    const char* equiv = StringOf(attributes, kAttrHttpEquiv);
-    const char* content = StringOf(attributes, kAttrContent);
+    const char* equiv = AttributeText(attributes, kAttrHttpEquiv);
+    const char* content = AttributeText(attributes, kAttrContent);
     if (!equiv || !content)
         return;
     if (strcasecmp(equiv, "refresh") == 0) {
@@ -129,8 +123,8 @@ void DocumentBuilder::AddBackgroundSound(Tag* attributes)
 {
     if (!GetBoolPreference("PlaySounds", true) || !mDocument->Lock())
         return;
-    Tag* loop = attributes ? attributes->Find(kAttrLoop) : nullptr;
-    mDocument->AddBackgroundSound(StringOf(attributes, kAttrSrc), loop && loop->Value() != 0);
+    Tag* loop = FindAttribute(attributes, kAttrLoop);
+    mDocument->AddBackgroundSound(AttributeText(attributes, kAttrSrc), loop && loop->Value() != 0);
     mDocument->Unlock();
 }
 

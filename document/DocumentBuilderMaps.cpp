@@ -7,19 +7,10 @@
 #include "html/Tag.h"
 #include "layout/ImageMap.h"
 
-namespace {
-
-Tag* Attribute(Tag* attributes, int32 code)
-{
-    return attributes ? attributes->Find(code) : nullptr;
-}
-
-}  // namespace
-
 void DocumentBuilder::OpenImageMap(Tag* attributes)
 {
     CloseImageMap();
-    Tag* name = Attribute(attributes, kAttrName);
+    Tag* name = FindAttribute(attributes, kAttrName);
     if (!name || !mDocument->Lock())
         return;
     mOpenMap = mDocument->AddImageMap(name->String());
@@ -29,12 +20,12 @@ void DocumentBuilder::OpenImageMap(Tag* attributes)
 // An AREA needs COORDS and HREF; its target is its own, else the base target.
 void DocumentBuilder::AddArea(Tag* attributes)
 {
-    Tag* coords = Attribute(attributes, kAttrCoords);
-    Tag* href = Attribute(attributes, kAttrHref);
+    Tag* coords = FindAttribute(attributes, kAttrCoords);
+    Tag* href = FindAttribute(attributes, kAttrHref);
     if (!mOpenMap || !coords || !href || !mDocument->Lock())
         return;
-    Tag* shape = Attribute(attributes, kAttrShape);
-    Tag* target = Attribute(attributes, kAttrTarget);
+    Tag* shape = FindAttribute(attributes, kAttrShape);
+    Tag* target = FindAttribute(attributes, kAttrTarget);
     ZString url;
     mDocument->ResolveURL(url, href->String());
     const char* areaTarget = target && *target->String() ? target->String() : mBaseTarget.String();

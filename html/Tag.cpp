@@ -36,3 +36,14 @@ Tag* Tag::Find(int32 code)
     }
     return nullptr;
 }
+
+Tag* FindAttribute(Tag* attributes, int32 code)
+{
+    return attributes ? attributes->Find(code) : nullptr;
+}
+
+const char* AttributeText(Tag* attributes, int32 code)
+{
+    Tag* tag = FindAttribute(attributes, code);
+    return tag ? tag->String() : nullptr;
+}

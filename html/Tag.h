@@ -35,3 +35,8 @@ private:
     int32 mNumber = 0;
     char* mString = nullptr;  // owned, C allocator
 };
+
+// The attribute with the code in a chain of attributes that may be empty (null), or null.
+Tag* FindAttribute(Tag* attributes, int32 code);
+// That attribute's text, or null when the chain has no such attribute.
+const char* AttributeText(Tag* attributes, int32 code);
