@@ -178,9 +178,9 @@ void HTMLWorker::AddConsumer(ZMessage* message)
     }
 }
 
-void HTMLWorker::DocumentParsed()
+// Under the window's lock; one that cannot be had now is tried again by a later update.
+void HTMLWorker::UpdateStatusAndWork()
 {
-    mDocConsumerComplete = true;
     if (!LockViewWindow()) {
         PostMessage(kWorkerViewUpdate);
         return;
@@ -188,6 +188,12 @@ void HTMLWorker::DocumentParsed()
     UpdateStatus();
     ScheduleWork();
     UnlockViewWindow();
+}
+
+void HTMLWorker::DocumentParsed()
+{
+    mDocConsumerComplete = true;
+    UpdateStatusAndWork();
 }
 
 void HTMLWorker::ConsumerUpdate(ZMessage* message)
@@ -204,13 +210,7 @@ void HTMLWorker::ConsumerUpdate(ZMessage* message)
     }
     if (!mHTMLView->Window())
         return;
-    if (!LockViewWindow()) {
-        PostMessage(kWorkerViewUpdate);
-        return;
-    }
-    UpdateStatus();
-    ScheduleWork();
-    UnlockViewWindow();
+    UpdateStatusAndWork();
 }
 
 void HTMLWorker::ConsumerQuit(ZMessage* message)

@@ -64,6 +64,7 @@ public:
 private:
     void AddConsumer(ZMessage* message);
     void DocumentParsed();
+    void UpdateStatusAndWork();
     void ConsumerUpdate(ZMessage* message);
     void ConsumerFinished(ZMessage* message);
     void ConsumerQuit(ZMessage* message);
