@@ -166,6 +166,14 @@ ZString PutName(jseContext context)
     return ArgumentText(context, 0);
 }
 
+void ReturnBoolean(jseContext context, bool value)
+{
+    jseVariable result = jseCreateVariable(context, jseTypeBoolean);
+    jsePutBoolean(context, result, value);
+    jseReturnVar(context, result);
+    jseDestroyVariable(context, result);
+}
+
 ZString WindowMemberName(const BrowserWindow* window)
 {
     char name[64];

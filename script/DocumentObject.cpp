@@ -18,7 +18,6 @@ namespace {
 
 using namespace binding;
 
-constexpr uint32 kNativeFlags = 0x42;
 constexpr char kNoModificationTime[] = "Mon Jan 1 00:00:00 1970";
 
 enum DocumentColors { kALinkColor = 0, kLinkColor, kVLinkColor, kBGColor, kFGColor };

@@ -17,7 +17,6 @@ namespace {
 using namespace binding;
 
 constexpr uint32 kFixed = jseDontDelete | jseReadOnly;
-constexpr uint32 kNativeFlags = 0x42;
 
 ScriptView* ViewOf(BrowserWindow* window)
 {
@@ -130,14 +129,6 @@ void WindowPut(jseContext context)
     }
     jseAssign(context, jseMember(context, jseGetCurrentThisVariable(context), name.String(), jseTypeUndefined),
         jseFuncVar(context, 1));
-}
-
-void ReturnBoolean(jseContext context, bool value)
-{
-    jseVariable result = jseCreateVariable(context, jseTypeBoolean);
-    jsePutBoolean(context, result, value);
-    jseReturnVar(context, result);
-    jseDestroyVariable(context, result);
 }
 
 void Alert(jseContext context)
