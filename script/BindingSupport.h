@@ -56,6 +56,8 @@ bool IsPageNameAllowed(const char* name);
 ZString ArgumentText(jseContext context, uint32 index);
 // The current "_put" call's member name and value.
 ZString PutName(jseContext context);
+// Gives the `this` member of that name the current "_put" call's value.
+void AssignPutValue(jseContext context, const ZString& name);
 // Makes the running native return the boolean.
 void ReturnBoolean(jseContext context, bool value);
 

@@ -166,6 +166,12 @@ ZString PutName(jseContext context)
     return ArgumentText(context, 0);
 }
 
+void AssignPutValue(jseContext context, const ZString& name)
+{
+    jseAssign(context, jseMember(context, jseGetCurrentThisVariable(context), name.String(), jseTypeUndefined),
+        jseFuncVar(context, 1));
+}
+
 void ReturnBoolean(jseContext context, bool value)
 {
     jseVariable result = jseCreateVariable(context, jseTypeBoolean);

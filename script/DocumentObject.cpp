@@ -144,8 +144,7 @@ void DocumentPut(jseContext context)
             document->Unlock();
         }
     }
-    jseAssign(context, jseMember(context, jseGetCurrentThisVariable(context), name.String(), jseTypeUndefined),
-        jseFuncVar(context, 1));
+    AssignPutValue(context, name);
 }
 
 void Close(jseContext context)

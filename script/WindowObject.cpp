@@ -127,8 +127,7 @@ void WindowPut(jseContext context)
     } else if (view && name == "status") {
         view->SetStatus(value.String());
     }
-    jseAssign(context, jseMember(context, jseGetCurrentThisVariable(context), name.String(), jseTypeUndefined),
-        jseFuncVar(context, 1));
+    AssignPutValue(context, name);
 }
 
 void Alert(jseContext context)
