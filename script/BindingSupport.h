@@ -17,6 +17,8 @@ inline constexpr char kWindowAddress[] = "[[BrowserWindowAddress]]";
 inline constexpr char kDocumentAddress[] = "[[BrowserDocumentAddress]]";
 inline constexpr uint32 kHidden = jseDontEnum | jseDontDelete | jseReadOnly;
 inline constexpr uint32 kHookFlags = 64;
+// The flags of every native in the browser's library tables.
+inline constexpr uint32 kNativeFlags = 0x42;
 
 // Writes the record's address as the hidden member (attributes cleared, then set).
 void PutAddress(jseContext context, jseVariable object, const char* name, const void* record);
@@ -54,6 +56,10 @@ bool IsPageNameAllowed(const char* name);
 ZString ArgumentText(jseContext context, uint32 index);
 // The current "_put" call's member name and value.
 ZString PutName(jseContext context);
+// Gives the `this` member of that name the current "_put" call's value.
+void AssignPutValue(jseContext context, const ZString& name);
+// Makes the running native return the boolean.
+void ReturnBoolean(jseContext context, bool value);
 
 // The global member name of a window record's object ("__browserWindow" and the address
 // in lower-case hexadecimal, all its digits).

@@ -166,6 +166,20 @@ ZString PutName(jseContext context)
     return ArgumentText(context, 0);
 }
 
+void AssignPutValue(jseContext context, const ZString& name)
+{
+    jseAssign(context, jseMember(context, jseGetCurrentThisVariable(context), name.String(), jseTypeUndefined),
+        jseFuncVar(context, 1));
+}
+
+void ReturnBoolean(jseContext context, bool value)
+{
+    jseVariable result = jseCreateVariable(context, jseTypeBoolean);
+    jsePutBoolean(context, result, value);
+    jseReturnVar(context, result);
+    jseDestroyVariable(context, result);
+}
+
 ZString WindowMemberName(const BrowserWindow* window)
 {
     char name[64];

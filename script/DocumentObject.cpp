@@ -18,7 +18,6 @@ namespace {
 
 using namespace binding;
 
-constexpr uint32 kNativeFlags = 0x42;
 constexpr char kNoModificationTime[] = "Mon Jan 1 00:00:00 1970";
 
 enum DocumentColors { kALinkColor = 0, kLinkColor, kVLinkColor, kBGColor, kFGColor };
@@ -145,8 +144,7 @@ void DocumentPut(jseContext context)
             document->Unlock();
         }
     }
-    jseAssign(context, jseMember(context, jseGetCurrentThisVariable(context), name.String(), jseTypeUndefined),
-        jseFuncVar(context, 1));
+    AssignPutValue(context, name);
 }
 
 void Close(jseContext context)

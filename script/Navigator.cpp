@@ -17,10 +17,7 @@ void JavaEnabled(jseContext context)
 {
     jseVariable flag = jseMemberEx(context, NavigatorObject(context), "javaEnabledFlag", jseTypeBoolean,
         jseDontCreateMember);
-    jseVariable result = jseCreateVariable(context, jseTypeBoolean);
-    jsePutBoolean(context, result, flag && jseGetBoolean(context, flag));
-    jseReturnVar(context, result);
-    jseDestroyVariable(context, result);
+    ReturnBoolean(context, flag && jseGetBoolean(context, flag));
 }
 
 void ReturnString(jseContext context, const std::string& text)
@@ -62,8 +59,6 @@ void Small(jseContext c) { ReturnString(c, Wrapped(c, "SMALL")); }
 void Strike(jseContext c) { ReturnString(c, Wrapped(c, "STRIKE")); }
 void Sub(jseContext c) { ReturnString(c, Wrapped(c, "sub")); }
 void Sup(jseContext c) { ReturnString(c, Wrapped(c, "sup")); }
-
-constexpr uint32 kNativeFlags = 0x42;
 
 const jseFunctionDescription kNavigatorNatives[] = {
     {"String.prototype.anchor", Anchor, 1, 1, jseDontEnum, kNativeFlags},

@@ -17,7 +17,6 @@ namespace {
 using namespace binding;
 
 constexpr uint32 kFixed = jseDontDelete | jseReadOnly;
-constexpr uint32 kNativeFlags = 0x42;
 
 ScriptView* ViewOf(BrowserWindow* window)
 {
@@ -128,16 +127,7 @@ void WindowPut(jseContext context)
     } else if (view && name == "status") {
         view->SetStatus(value.String());
     }
-    jseAssign(context, jseMember(context, jseGetCurrentThisVariable(context), name.String(), jseTypeUndefined),
-        jseFuncVar(context, 1));
-}
-
-void ReturnBoolean(jseContext context, bool value)
-{
-    jseVariable result = jseCreateVariable(context, jseTypeBoolean);
-    jsePutBoolean(context, result, value);
-    jseReturnVar(context, result);
-    jseDestroyVariable(context, result);
+    AssignPutValue(context, name);
 }
 
 void Alert(jseContext context)

@@ -122,6 +122,28 @@ Var* NewOwned(Call* call, Push push)
     return var;
 }
 
+// What `read` makes of the variable's value, or `fallback` when that fails.
+template <class T, class Read>
+T ReadValue(Call* call, Var* var, T fallback, Read read)
+{
+    T value = fallback;
+    Safe(call, [&] {
+        PushValue(call, var);
+        value = read(call->duk);
+    });
+    return value;
+}
+
+// Stores in the variable what `push` leaves on the stack.
+template <class Push>
+void WriteFrom(Call* call, Var* var, Push push)
+{
+    Safe(call, [&] {
+        push(call->duk);
+        WriteValue(call, var);
+    });
+}
+
 }  // namespace
 
 jseVariable jseCreateVariable(jseContext context, jseDataType type)
@@ -160,12 +182,7 @@ void jseDestroyVariable(jseContext context, jseVariable variable)
 
 jseDataType jseGetType(jseContext context, jseVariable variable)
 {
-    jseDataType type = jseTypeUndefined;
-    Safe(context, [&] {
-        PushValue(context, variable);
-        type = TypeAt(context->duk, -1);
-    });
-    return type;
+    return ReadValue(context, variable, jseTypeUndefined, [](duk_context* duk) { return TypeAt(duk, -1); });
 }
 
 void jseConvert(jseContext context, jseVariable variable, jseDataType type)
@@ -188,19 +205,12 @@ void jseConvert(jseContext context, jseVariable variable, jseDataType type)
 
 void jseAssign(jseContext context, jseVariable destination, jseVariable source)
 {
-    Safe(context, [&] {
-        PushValue(context, source);
-        WriteValue(context, destination);
-    });
+    WriteFrom(context, destination, [&](duk_context*) { PushValue(context, source); });
 }
 
 void jseGetFloatIndirect(jseContext context, jseVariable variable, double* value)
 {
-    double number = 0;
-    Safe(context, [&] {
-        PushValue(context, variable);
-        number = duk_to_number(context->duk, -1);
-    });
+    double number = ReadValue(context, variable, 0.0, [](duk_context* duk) { return duk_to_number(duk, -1); });
     if (value)
         *value = number;
 }
@@ -220,10 +230,7 @@ long jseGetLong(jseContext context, jseVariable variable)
 
 void jsePutNumber(jseContext context, jseVariable variable, double value)
 {
-    Safe(context, [&] {
-        duk_push_number(context->duk, value);
-        WriteValue(context, variable);
-    });
+    WriteFrom(context, variable, [&](duk_context* duk) { duk_push_number(duk, value); });
 }
 
 void jsePutLong(jseContext context, jseVariable variable, long value)
@@ -233,20 +240,12 @@ void jsePutLong(jseContext context, jseVariable variable, long value)
 
 bool jseGetBoolean(jseContext context, jseVariable variable)
 {
-    bool value = false;
-    Safe(context, [&] {
-        PushValue(context, variable);
-        value = duk_to_boolean(context->duk, -1);
-    });
-    return value;
+    return ReadValue(context, variable, false, [](duk_context* duk) { return bool(duk_to_boolean(duk, -1)); });
 }
 
 void jsePutBoolean(jseContext context, jseVariable variable, bool value)
 {
-    Safe(context, [&] {
-        duk_push_boolean(context->duk, value);
-        WriteValue(context, variable);
-    });
+    WriteFrom(context, variable, [&](duk_context* duk) { duk_push_boolean(duk, value); });
 }
 
 const char* jseGetString(jseContext context, jseVariable variable, size_t* length)
@@ -270,10 +269,7 @@ const char* jseGetString(jseContext context, jseVariable variable, size_t* lengt
 
 void jsePutStringLength(jseContext context, jseVariable variable, const char* text, size_t length)
 {
-    Safe(context, [&] {
-        duk_push_lstring(context->duk, text ? text : "", text ? length : 0);
-        WriteValue(context, variable);
-    });
+    WriteFrom(context, variable, [&](duk_context* duk) { duk_push_lstring(duk, text ? text : "", text ? length : 0); });
 }
 
 void jsePutString(jseContext context, jseVariable variable, const char* text)
