@@ -26,14 +26,20 @@ SharedList& Shared()
     return *list;
 }
 
+// Sets the font to the family and style at the size, and gives its height.
+void Load(const char* family, const char* styleName, int32 size, ZFont* font, font_height* height)
+{
+    font->SetSize(float(size));
+    font->SetFamilyAndStyle(family, styleName);
+    font->GetHeight(height);
+}
+
 const FontCacheEntry& Make(SharedList& list, const char* family, const char* styleName, int32 size)
 {
     if (int32(list.entries.size()) >= FaceFontList::kCapacity)
         list.entries.pop_front();
     FontCacheEntry entry{family, styleName, size, {}, ZFont()};
-    entry.font.SetSize(float(size));
-    entry.font.SetFamilyAndStyle(family, styleName);
-    entry.font.GetHeight(&entry.height);
+    Load(family, styleName, size, &entry.font, &entry.height);
     list.entries.push_back(std::move(entry));
     return list.entries.back();
 }
@@ -47,9 +53,7 @@ void Find(const char* family, const char* styleName, int32 size, ZFont* font, fo
     SharedList& list = Shared();
     if (!list.lock.Lock()) {
         // A cancelled thread still measures, with a font of its own.
-        font->SetSize(float(size));
-        font->SetFamilyAndStyle(family, styleName);
-        font->GetHeight(height);
+        Load(family, styleName, size, font, height);
         return;
     }
     const FontCacheEntry* found = nullptr;

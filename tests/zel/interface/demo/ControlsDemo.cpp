@@ -6,16 +6,13 @@
 //                                         what they hold, writes what the display shows to
 //                                         FILE (PNG) and quits; exit status 0 on success
 
-#include <unistd.h>
-
-#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "DemoMain.h"
 #include "zel/app/ZApplication.h"
 #include "zel/app/ZMessage.h"
 #include "zel/interface/Button.h"
@@ -32,7 +29,6 @@
 namespace {
 
 constexpr ZRect kWindowFrame(100, 100, 379, 299);
-constexpr int kWatchdogSeconds = 40;
 
 class ControlsWindow : public ZWindow {
 public:
@@ -143,53 +139,12 @@ int RunSnapshot(ControlsWindow* window, const std::string& path)
     return DisplayTest::WritePNG(window, path.c_str()) == Z_OK ? 0 : 14;
 }
 
-class ControlsApplication : public ZApplication {
-public:
-    explicit ControlsApplication(std::string snapshot)
-        : ZApplication("application/x-vnd.Kiravo-controls-demo"), mSnapshot(std::move(snapshot))
-    {
-    }
-
-    void ReadyToRun() override
-    {
-        mWindow = new ControlsWindow;
-        mWindow->Show();
-        if (mSnapshot.empty())
-            return;
-        std::thread([this] {
-            mResult = RunSnapshot(mWindow, mSnapshot);
-            PostMessage(Z_QUIT_REQUESTED);
-        }).detach();
-    }
-
-    int Result() const { return mResult; }
-
-private:
-    std::string mSnapshot;
-    ControlsWindow* mWindow = nullptr;
-    std::atomic<int> mResult{1};
-};
-
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    std::string snapshot;
-    if (argc == 3 && strcmp(argv[1], "--snapshot") == 0)
-        snapshot = argv[2];
-    else if (argc != 1) {
-        fprintf(stderr, "usage: %s [--snapshot FILE]\n", argv[0]);
-        return 2;
-    }
-    if (!snapshot.empty()) {
-        // A test must never hang on a display that does not answer.
-        std::thread([] {
-            sleep(kWatchdogSeconds);
-            fprintf(stderr, "the demo did not finish in time\n");
-            _exit(3);
-        }).detach();
-    }
-    ControlsApplication application(snapshot);
-    application.Run();
-    return snapshot.empty() ? 0 : application.Result();
+    return RunDemo(argc, argv, "application/x-vnd.Kiravo-controls-demo", [] { return new ControlsWindow; },
+                   [](ZWindow* window, const std::string& path) {
+                       return RunSnapshot(static_cast<ControlsWindow*>(window), path);
+                   });
 }

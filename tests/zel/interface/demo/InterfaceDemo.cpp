@@ -6,15 +6,13 @@
 //                                          writes what the display shows to FILE (PNG) and
 //                                          quits; exit status 0 on success
 
-#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <thread>
-#include <unistd.h>
 
+#include "DemoMain.h"
 #include "zel/app/ZApplication.h"
 #include "zel/app/ZMessage.h"
 #include "zel/interface/DisplayTest.h"
@@ -29,7 +27,6 @@ constexpr ZRect kBox(20, 20, 119, 79);
 constexpr ZRect kOval(140, 20, 239, 99);
 constexpr ZPoint kBoxClick(60, 50);
 constexpr ZPoint kOvalClick(190, 70);
-constexpr int kWatchdogSeconds = 40;
 
 bool InsideOval(ZPoint p)
 {
@@ -113,53 +110,9 @@ int RunSnapshot(ZWindow* window, const std::string& path)
     return DisplayTest::WritePNG(window, path.c_str()) == Z_OK ? 0 : 12;
 }
 
-class DemoApplication : public ZApplication {
-public:
-    explicit DemoApplication(std::string snapshot)
-        : ZApplication("application/x-vnd.Kiravo-interface-demo"), mSnapshot(std::move(snapshot))
-    {
-    }
-
-    void ReadyToRun() override
-    {
-        mWindow = new DemoWindow;
-        mWindow->Show();
-        if (mSnapshot.empty())
-            return;
-        std::thread([this] {
-            mResult = RunSnapshot(mWindow, mSnapshot);
-            PostMessage(Z_QUIT_REQUESTED);
-        }).detach();
-    }
-
-    int Result() const { return mResult; }
-
-private:
-    std::string mSnapshot;
-    ZWindow* mWindow = nullptr;
-    std::atomic<int> mResult{1};
-};
-
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    std::string snapshot;
-    if (argc == 3 && strcmp(argv[1], "--snapshot") == 0)
-        snapshot = argv[2];
-    else if (argc != 1) {
-        fprintf(stderr, "usage: %s [--snapshot FILE]\n", argv[0]);
-        return 2;
-    }
-    if (!snapshot.empty()) {
-        // A test must never hang on a display that does not answer.
-        std::thread([] {
-            sleep(kWatchdogSeconds);
-            fprintf(stderr, "the demo did not finish in time\n");
-            _exit(3);
-        }).detach();
-    }
-    DemoApplication application(snapshot);
-    application.Run();
-    return snapshot.empty() ? 0 : application.Result();
+    return RunDemo(argc, argv, "application/x-vnd.Kiravo-interface-demo", [] { return new DemoWindow; }, RunSnapshot);
 }
