@@ -101,12 +101,6 @@ void FTP::MessageReceived(ZMessage* message)
             RequestConnection();
             break;
         }
-        case kNetConnectionAvailable: {
-            void* connection = nullptr;
-            message->FindPointer("ConnectionInfo", &connection);
-            RunTransfer(static_cast<ConnectionInfo*>(connection));
-            break;
-        }
         default:
             Protocol::MessageReceived(message);
             break;

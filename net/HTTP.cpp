@@ -59,12 +59,6 @@ void HTTP::MessageReceived(ZMessage* message)
             TakeRequest(message);
             RequestConnection();
             break;
-        case kNetConnectionAvailable: {
-            void* connection = nullptr;
-            message->FindPointer("ConnectionInfo", &connection);
-            RunTransfer(static_cast<ConnectionInfo*>(connection));
-            break;
-        }
         default:
             Protocol::MessageReceived(message);
             break;

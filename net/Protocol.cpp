@@ -7,6 +7,7 @@
 #include "net/DNSLooper.h"
 #include "net/NetErrors.h"
 #include "net/Proxy.h"
+#include "zel/app/ZMessage.h"
 
 namespace {
 
@@ -39,6 +40,17 @@ Protocol::~Protocol()
         mResource->RefCount(-1);
     SetConnectionManager(nullptr);
     UnregisterThread(Thread());
+}
+
+void Protocol::MessageReceived(ZMessage* message)
+{
+    if (message->what == kNetConnectionAvailable) {
+        void* connection = nullptr;
+        message->FindPointer("ConnectionInfo", &connection);
+        RunTransfer(static_cast<ConnectionInfo*>(connection));
+        return;
+    }
+    ZLooper::MessageReceived(message);
 }
 
 void Protocol::Start()
