@@ -109,7 +109,7 @@ void FTP::MessageReceived(ZMessage* message)
 
 void FTP::RunTransfer(ConnectionInfo* connection)
 {
-    mConnection = connection;
+    SetConnection(connection);
     mBuffer.Reset();
     NetResult result = kNetNoConnection;
     if (mConnection && mConnection->LockSocket(AbortFlag())) {
