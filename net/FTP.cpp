@@ -128,14 +128,8 @@ void FTP::Finish(NetResult result)
 {
     if (result == kNetBodyNotFetched)
         result = kNetOK;
-    if (result != kNetOK) {
-        mResource->SetNetResult(result);
-        if (mResource->GetErrorMessage().IsEmpty()) {
-            ZString text;
-            CreateErrorMessage(result, text);
-            mResource->SetErrorMessage(text);
-        }
-    }
+    if (result != kNetOK)
+        RecordFailure(result);
     mResource->Flush(result == kNetOK ? kStoreComplete : kStoreFailed);
     CloseSocket();
     Quit();

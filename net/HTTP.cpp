@@ -136,13 +136,8 @@ void HTTP::Finish(NetResult result)
     bool followUp = (mRedirecting && mRedirectPosted) || (mAuthenticating && mAuthPosted);
     if (!followUp || result != kNetOK) {
         if (mResource) {
-            if (result != kNetOK) {
-                mResource->SetNetResult(result);
-                ZString text;
-                CreateErrorMessage(result, text);
-                if (mResource->GetErrorMessage().IsEmpty())
-                    mResource->SetErrorMessage(text);
-            }
+            if (result != kNetOK)
+                RecordFailure(result);
             mResource->Flush(result == kNetOK ? kStoreComplete : kStoreFailed);
             mResource->SetUpToDate(result == kNetOK);
         }

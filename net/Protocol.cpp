@@ -211,6 +211,16 @@ void Protocol::CreateErrorMessage(NetResult code, ZString& text)
     text = ::CreateErrorMessage(code, mParser);
 }
 
+void Protocol::RecordFailure(NetResult result)
+{
+    mResource->SetNetResult(result);
+    if (mResource->GetErrorMessage().IsEmpty()) {
+        ZString text;
+        CreateErrorMessage(result, text);
+        mResource->SetErrorMessage(text);
+    }
+}
+
 void Protocol::Init()
 {
     DNSLooper::Start();

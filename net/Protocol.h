@@ -84,6 +84,8 @@ protected:
     bool LockResource();
     // Takes the connection the manager offered (with its reference).
     void SetConnection(ConnectionInfo* connection);
+    // Records a failed result in the resource, with the text for it unless it has one already.
+    void RecordFailure(NetResult result);
     // Runs the whole exchange on the connection the manager offered (null when none came).
     virtual void RunTransfer(ConnectionInfo* connection) = 0;
 
