@@ -91,12 +91,7 @@ void FTP::MessageReceived(ZMessage* message)
 {
     switch (message->what) {
         case kNetGetURL: {
-            const char* url = nullptr;
-            if (message->FindString("url", &url) == Z_OK && url) {
-                mParser.Reset();
-                mParser.SetURL(url);
-                mParser.ParseNetLocation();
-            }
+            TakeURL(message);
             mKeepBody = message->GetBool("download", false);
             RequestConnection();
             break;

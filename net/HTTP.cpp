@@ -67,12 +67,7 @@ void HTTP::MessageReceived(ZMessage* message)
 
 void HTTP::TakeRequest(ZMessage* message)
 {
-    const char* url = nullptr;
-    if (message->FindString("url", &url) == Z_OK && url) {
-        mParser.Reset();
-        mParser.SetURL(url);
-        mParser.ParseNetLocation();
-    }
+    TakeURL(message);
     mRetried = false;
     ReadString(message, "formData", mFormData);
     ReadString(message, "referrer", mReferrer);

@@ -211,6 +211,16 @@ void Protocol::CreateErrorMessage(NetResult code, ZString& text)
     text = ::CreateErrorMessage(code, mParser);
 }
 
+void Protocol::TakeURL(ZMessage* message)
+{
+    const char* url = nullptr;
+    if (message->FindString("url", &url) == Z_OK && url) {
+        mParser.Reset();
+        mParser.SetURL(url);
+        mParser.ParseNetLocation();
+    }
+}
+
 void Protocol::RecordFailure(NetResult result)
 {
     mResource->SetNetResult(result);

@@ -82,6 +82,8 @@ protected:
     ConnectionManager* HoldManager();
     // Locks the resource with the ten-second time-out that every transfer uses.
     bool LockResource();
+    // Parses the 'nget' message's "url" into the parser; without one the earlier URL stays.
+    void TakeURL(ZMessage* message);
     // Takes the connection the manager offered (with its reference).
     void SetConnection(ConnectionInfo* connection);
     // Records a failed result in the resource, with the text for it unless it has one already.
