@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "foundation/ThreadHooks.h"
+#include "foundation/URLEscape.h"
 #include "zel/app/ZMessage.h"
 #include "zel/storage/ZEntry.h"
 #include "zel/support/Base64.h"
@@ -16,16 +17,11 @@ constexpr int32 kInitThreadPriority = 12;
 // How many lookups may pass the opened start-up gate at once.
 constexpr int32 kInitGateCount = 10;
 
-bool IsLineSafe(const ZString& text)
-{
-    return strpbrk(text.String(), "\r\n") == nullptr;
-}
-
 // What the user typed must fit the protocol: it goes into FTP command lines, and a Basic
 // user name cannot hold ':'.
 bool IsUsable(CredentialKind kind, const PasswordAnswer& answer)
 {
-    if (!IsLineSafe(answer.user) || !IsLineSafe(answer.password))
+    if (!IsProtocolLineSafe(answer.user.String()) || !IsProtocolLineSafe(answer.password.String()))
         return false;
     return kind == CredentialKind::FTP || answer.user.FindFirst(':') < 0;
 }
@@ -203,7 +199,7 @@ ZString BasicAuthFolder::Get(const CredentialSite& site)
 bool BasicAuthFolder::GetFTP(const CredentialSite& site, ZString* user, ZString* password, bool ask)
 {
     bool remember = false;
-    if (Known(site, user, password) && IsLineSafe(*user) && IsLineSafe(*password))
+    if (Known(site, user, password) && IsProtocolLineSafe(user->String()) && IsProtocolLineSafe(password->String()))
         return true;
     if (ask)
         return Ask(site, user, password, &remember);

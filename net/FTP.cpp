@@ -91,20 +91,9 @@ void FTP::MessageReceived(ZMessage* message)
 {
     switch (message->what) {
         case kNetGetURL: {
-            const char* url = nullptr;
-            if (message->FindString("url", &url) == Z_OK && url) {
-                mParser.Reset();
-                mParser.SetURL(url);
-                mParser.ParseNetLocation();
-            }
+            TakeURL(message);
             mKeepBody = message->GetBool("download", false);
             RequestConnection();
-            break;
-        }
-        case kNetConnectionAvailable: {
-            void* connection = nullptr;
-            message->FindPointer("ConnectionInfo", &connection);
-            RunTransfer(static_cast<ConnectionInfo*>(connection));
             break;
         }
         default:
@@ -115,7 +104,7 @@ void FTP::MessageReceived(ZMessage* message)
 
 void FTP::RunTransfer(ConnectionInfo* connection)
 {
-    mConnection = connection;
+    SetConnection(connection);
     mBuffer.Reset();
     NetResult result = kNetNoConnection;
     if (mConnection && mConnection->LockSocket(AbortFlag())) {
@@ -134,14 +123,8 @@ void FTP::Finish(NetResult result)
 {
     if (result == kNetBodyNotFetched)
         result = kNetOK;
-    if (result != kNetOK) {
-        mResource->SetNetResult(result);
-        if (mResource->GetErrorMessage().IsEmpty()) {
-            ZString text;
-            CreateErrorMessage(result, text);
-            mResource->SetErrorMessage(text);
-        }
-    }
+    if (result != kNetOK)
+        RecordFailure(result);
     mResource->Flush(result == kNetOK ? kStoreComplete : kStoreFailed);
     CloseSocket();
     Quit();

@@ -39,7 +39,7 @@ public:
     static void SetAnonymousLogOn(const char* user, const char* password);
 
 private:
-    void RunTransfer(ConnectionInfo* connection);
+    void RunTransfer(ConnectionInfo* connection) override;
     void Finish(NetResult result);
     NetResult Command(const std::string& text);
     // Sends a command and reads its reply: the reply's code, or a negative result.

@@ -59,12 +59,6 @@ void HTTP::MessageReceived(ZMessage* message)
             TakeRequest(message);
             RequestConnection();
             break;
-        case kNetConnectionAvailable: {
-            void* connection = nullptr;
-            message->FindPointer("ConnectionInfo", &connection);
-            RunTransfer(static_cast<ConnectionInfo*>(connection));
-            break;
-        }
         default:
             Protocol::MessageReceived(message);
             break;
@@ -73,12 +67,7 @@ void HTTP::MessageReceived(ZMessage* message)
 
 void HTTP::TakeRequest(ZMessage* message)
 {
-    const char* url = nullptr;
-    if (message->FindString("url", &url) == Z_OK && url) {
-        mParser.Reset();
-        mParser.SetURL(url);
-        mParser.ParseNetLocation();
-    }
+    TakeURL(message);
     mRetried = false;
     ReadString(message, "formData", mFormData);
     ReadString(message, "referrer", mReferrer);
@@ -142,13 +131,8 @@ void HTTP::Finish(NetResult result)
     bool followUp = (mRedirecting && mRedirectPosted) || (mAuthenticating && mAuthPosted);
     if (!followUp || result != kNetOK) {
         if (mResource) {
-            if (result != kNetOK) {
-                mResource->SetNetResult(result);
-                ZString text;
-                CreateErrorMessage(result, text);
-                if (mResource->GetErrorMessage().IsEmpty())
-                    mResource->SetErrorMessage(text);
-            }
+            if (result != kNetOK)
+                RecordFailure(result);
             mResource->Flush(result == kNetOK ? kStoreComplete : kStoreFailed);
             mResource->SetUpToDate(result == kNetOK);
         }

@@ -38,7 +38,7 @@ public:
 
 private:
     void TakeRequest(ZMessage* message);
-    void RunTransfer(ConnectionInfo* connection);
+    void RunTransfer(ConnectionInfo* connection) override;
     bool ShouldRetry(NetResult result, bool reused) const;
     void Finish(NetResult result);
     NetResult ProcessRequest();

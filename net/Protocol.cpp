@@ -7,6 +7,7 @@
 #include "net/DNSLooper.h"
 #include "net/NetErrors.h"
 #include "net/Proxy.h"
+#include "zel/app/ZMessage.h"
 
 namespace {
 
@@ -39,6 +40,17 @@ Protocol::~Protocol()
         mResource->RefCount(-1);
     SetConnectionManager(nullptr);
     UnregisterThread(Thread());
+}
+
+void Protocol::MessageReceived(ZMessage* message)
+{
+    if (message->what == kNetConnectionAvailable) {
+        void* connection = nullptr;
+        message->FindPointer("ConnectionInfo", &connection);
+        RunTransfer(static_cast<ConnectionInfo*>(connection));
+        return;
+    }
+    ZLooper::MessageReceived(message);
 }
 
 void Protocol::Start()
@@ -197,6 +209,26 @@ void Protocol::Abort()
 void Protocol::CreateErrorMessage(NetResult code, ZString& text)
 {
     text = ::CreateErrorMessage(code, mParser);
+}
+
+void Protocol::TakeURL(ZMessage* message)
+{
+    const char* url = nullptr;
+    if (message->FindString("url", &url) == Z_OK && url) {
+        mParser.Reset();
+        mParser.SetURL(url);
+        mParser.ParseNetLocation();
+    }
+}
+
+void Protocol::RecordFailure(NetResult result)
+{
+    mResource->SetNetResult(result);
+    if (mResource->GetErrorMessage().IsEmpty()) {
+        ZString text;
+        CreateErrorMessage(result, text);
+        mResource->SetErrorMessage(text);
+    }
 }
 
 void Protocol::Init()

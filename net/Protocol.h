@@ -35,6 +35,9 @@ public:
     Protocol(ConnectionManager* manager, UResourceImp* resource);
     ~Protocol() override;
 
+    // Handles 'ncav' by running the transfer on the offered connection.
+    void MessageReceived(ZMessage* message) override;
+
     // Connects the assigned connection directly or through a proxy; *reused tells whether it
     // was a kept-alive connection that was open already.
     virtual NetResult Connect(bool* reused, const char* proxyHost, int32 proxyPort, bool secure);
@@ -79,8 +82,14 @@ protected:
     ConnectionManager* HoldManager();
     // Locks the resource with the ten-second time-out that every transfer uses.
     bool LockResource();
+    // Parses the 'nget' message's "url" into the parser; without one the earlier URL stays.
+    void TakeURL(ZMessage* message);
     // Takes the connection the manager offered (with its reference).
     void SetConnection(ConnectionInfo* connection);
+    // Records a failed result in the resource, with the text for it unless it has one already.
+    void RecordFailure(NetResult result);
+    // Runs the whole exchange on the connection the manager offered (null when none came).
+    virtual void RunTransfer(ConnectionInfo* connection) = 0;
 
     ConnectionInfo* mConnection = nullptr;
     UResourceImp* mResource;

@@ -218,6 +218,7 @@ TEST_F(ConnectionTest, AnAbortedTransferGetsNoConnection)
         }
         NetResult Response() override { return kNetOK; }
         NetResult ReadBody() override { return kNetOK; }
+        void RunTransfer(ConnectionInfo*) override {}
     };
     // Never run, so the abort posts it nothing and it stays to be deleted here.
     auto* transfer = new Idle(mManager);
