@@ -18,6 +18,8 @@
 #include "zel/support/ZList.h"
 #include "zel/support/ZString.h"
 
+#include <vector>
+
 class CellGlyph;
 class ContentFilter;
 class Document;
@@ -140,6 +142,7 @@ private:
     void AddNewLine(Tag* attributes);
     void BlankLine();
     bool NothingToSeparate(Glyph* last) const;
+    bool ContainerLeadsWithBreak() const;
     // Whether a blank line after the last child would separate anything.
     bool SeparatesFromTheLastLine(Glyph* last) const;
     void OpenParagraph(Tag* attributes);
@@ -182,6 +185,19 @@ private:
     void CloseScript();
 
     Glyph* Container() const { return mContainer; }
+
+    // The depths of the builder's stacks when a table cell opened: while the cell is the
+    // container, pops go no deeper, and leaving the cell restores them.
+    struct CellFloors {
+        const Glyph* cell;
+        int32 style;
+        int32 align;
+        int32 list;
+        int32 leftMargin;
+        int32 rightMargin;
+    };
+    // The floors of the container; all zero for the document's root.
+    CellFloors FloorsOf(const Glyph* container) const;
 
     DocumentServices mServices;
     uint32 mEncoding = 14;
@@ -230,6 +246,8 @@ private:
     int16 mAlignment;
     int32 mAlignmentDepth = 0;
     int16 mAlignments[kMaxAlignments] = {};
+    // The open cells' floors, innermost last.
+    std::vector<CellFloors> mCellFloors;
 
     ZString mBaseTarget;
     bool mBodySeen = false;

@@ -11,6 +11,7 @@
 #include "layout/AlignmentGlyph.h"
 #include "layout/BulletGlyph.h"
 #include "layout/LineBreakGlyph.h"
+#include "layout/PageGlyph.h"
 #include "layout/RuleGlyph.h"
 #include "layout/TextGlyph.h"
 
@@ -67,13 +68,21 @@ void DocumentBuilder::AddNewLine(Tag* attributes)
     mPendingBreak = kind;
 }
 
-// Nothing before the last glyph but links and single blanks: no line to separate from.
+// Nothing before the last glyph but links and single blanks: no line to separate from. A
+// cell's leading break counts as a line.
 bool DocumentBuilder::NothingToSeparate(Glyph* last) const
 {
     Glyph* found = last;
     while (found && (found->IsAnchor() || found->IsAnchorEnd() || IsSingleBlank(found)))
         found = found->PreviousSibling();
-    return !found || found->Floating() || found->IsBullet();
+    if (!found)
+        return !ContainerLeadsWithBreak();
+    return found->Floating() || found->IsBullet();
+}
+
+bool DocumentBuilder::ContainerLeadsWithBreak() const
+{
+    return mContainer && mContainer->IsPage() && static_cast<PageGlyph*>(mContainer)->HasLeadingBreak();
 }
 
 void DocumentBuilder::BlankLine()
@@ -92,6 +101,9 @@ bool DocumentBuilder::SeparatesFromTheLastLine(Glyph* last) const
 {
     if (NothingToSeparate(last))
         return false;
+    // Only the cell's leading break, a block break, stands before.
+    if (!last)
+        return true;
     if (last->IsSpatial())
         return true;
     Glyph* previous = last->PreviousSibling();
@@ -148,7 +160,7 @@ void DocumentBuilder::PushAlignment()
 
 int16 DocumentBuilder::PopAlignment()
 {
-    int32 floor = mContainer ? mContainer->GetAlignStackDepth() : 0;
+    int32 floor = FloorsOf(mContainer).align;
     if (mAlignmentDepth <= floor)
         return mAlignment;
     mAlignmentDepth--;
@@ -236,7 +248,7 @@ void DocumentBuilder::PushList(int16 code, Tag* attributes)
 
 void DocumentBuilder::PopList()
 {
-    int32 floor = mContainer ? mContainer->GetListStackDepth() : 0;
+    int32 floor = FloorsOf(mContainer).list;
     if (mListDepth <= floor)
         return;
     mListDepth--;

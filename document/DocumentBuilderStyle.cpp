@@ -32,7 +32,7 @@ void DocumentBuilder::SetTagStyle(const Style& style, StyleChange change)
 
 void DocumentBuilder::PopStyle()
 {
-    mStyles.Pop(mContainer ? mContainer->GetStyleStackDepth() : 0);
+    mStyles.Pop(FloorsOf(mContainer).style);
 }
 
 void DocumentBuilder::NewStyle(int16 code)

@@ -10,17 +10,6 @@
 #include "layout/CellGlyph.h"
 #include "layout/TableGlyph.h"
 
-namespace {
-
-// A cell keeps its floors in 16 bits; a deeper floor only lets pops inside the cell reach
-// a little further down than they should.
-int32 Floor(int32 depth)
-{
-    return std::clamp<int32>(depth, 0, std::numeric_limits<int16>::max());
-}
-
-}  // namespace
-
 void DocumentBuilder::OpenTable(Tag* attributes)
 {
     // A TABLE between the rows of the open table ends it; one inside its cell nests.
@@ -148,25 +137,46 @@ void DocumentBuilder::EnterCell(CellGlyph* cell, CellKind kind)
     mContainer = cell;
     mStyles.Push();
     PushAlignment();
-    cell->SetStack(Floor(mStyles.Depth()), Floor(mAlignmentDepth), Floor(mListDepth), Floor(mLeftMargin),
-        Floor(mRightMargin));
+    mCellFloors.push_back(CellFloors{cell, mStyles.Depth(), mAlignmentDepth, mListDepth, mLeftMargin, mRightMargin});
     Style style;
     style.bold = kind == CellKind::Header;
     mStyles.Current() = style;
-    Align(cell->GetAlign(), true);
+    // The cell's alignment starts it. With no break pending, the cell stands for the block
+    // break that sets it itself, rather than carrying a glyph for it.
+    if (mPendingBreak == Glyph::kBreakNone) {
+        cell->SetLeadingAlignment(cell->GetAlign());
+        mAlignment = cell->GetAlign();
+    } else {
+        Align(cell->GetAlign(), true);
+    }
     mLeftMargin = 0;
     mRightMargin = 0;
 }
 
+DocumentBuilder::CellFloors DocumentBuilder::FloorsOf(const Glyph* container) const
+{
+    for (auto floors = mCellFloors.rbegin(); container && floors != mCellFloors.rend(); ++floors) {
+        if (floors->cell == container)
+            return *floors;
+    }
+    return CellFloors{container, 0, 0, 0, 0, 0};
+}
+
 void DocumentBuilder::LeaveCell(CellGlyph* cell)
 {
-    int32 style = 0;
-    int32 align = 0;
-    int32 list = 0;
-    cell->GetStack(&style, &align, &list, &mLeftMargin, &mRightMargin);
-    mStyles.RestoreDepth(style);
-    mAlignmentDepth = align;
-    mListDepth = list;
+    CellFloors floors = FloorsOf(cell);
+    // Cells opened inside it that were never left are gone with it.
+    for (size_t i = mCellFloors.size(); i > 0; i--) {
+        if (mCellFloors[i - 1].cell == cell) {
+            mCellFloors.resize(i - 1);
+            break;
+        }
+    }
+    mLeftMargin = floors.leftMargin;
+    mRightMargin = floors.rightMargin;
+    mStyles.RestoreDepth(floors.style);
+    mAlignmentDepth = floors.align;
+    mListDepth = floors.list;
     mContainer = cell->GetParent() ? cell->GetParent()->GetParent() : mOpenTable->GetParent();
     PopStyle();
     mAlignment = PopAlignment();

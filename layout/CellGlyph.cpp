@@ -5,7 +5,32 @@
 #include "html/HTMLTags.h"
 #include "layout/TableGlyph.h"
 
-CellGlyph::CellGlyph(LayoutDocument* document) : PageGlyph(document), mVAlign(kValueMiddle) {}
+// Cells make up most of a large table's memory.
+static_assert(sizeof(void*) != 8 || sizeof(CellGlyph) <= 144, "table cells grew");
+
+CellGlyph::CellGlyph(LayoutDocument* document)
+    : PageGlyph(document), mVAlign(kValueMiddle), mLeadingAlign(kValueLeft)
+{
+}
+
+void CellGlyph::SetClassFlag(uint8 flag, bool on)
+{
+    if (on)
+        mClassFlags |= flag;
+    else
+        mClassFlags &= ~flag;
+}
+
+void CellGlyph::SetLeadingAlignment(int16 align)
+{
+    mLeadingAlign = align;
+    SetLeadingBreak();
+}
+
+int16 CellGlyph::StartingAlignment() const
+{
+    return HasLeadingBreak() ? mLeadingAlign : PageGlyph::StartingAlignment();
+}
 
 void CellGlyph::ResetLayout()
 {
@@ -33,11 +58,11 @@ void CellGlyph::SetAttribute(int32 code, int32 value, bool relative)
         break;
     case kAttrHeight:
         // Heights relative to the table are not supported: the row decides.
-        mHeightIsPercent = relative;
+        SetClassFlag(kHeightIsPercent, relative);
         mKnownHeight = relative ? 0 : float(std::max(value, 0));
         break;
     case kAttrNoWrap:
-        mNoWrap = true;
+        SetClassFlag(kNoWrap, true);
         break;
     case kAttrRowSpan:
         SetRowSpan(std::min(value, kMaxRowSpan));
@@ -72,7 +97,8 @@ bool CellGlyph::HasBGImage()
 void CellGlyph::SetRowAndCol(int32 row, int32 col)
 {
     mRow = row;
-    mCol = col;
+    SetClassFlag(kCaption, col < 0);
+    mCol = uint16(std::clamp(col, 0, 0xFFFF));
 }
 
 void CellGlyph::SetRowSpan(int32 span)
@@ -82,13 +108,13 @@ void CellGlyph::SetRowSpan(int32 span)
 
 void CellGlyph::SetColSpan(int32 span)
 {
-    mColSpan = std::max(span, 1);
+    mColSpan = uint16(std::clamp(span, 1, 0xFFFF));
 }
 
 void CellGlyph::SetKnownWidth(float width, bool percent)
 {
     mKnownWidth = width;
-    mWidthIsPercent = percent;
+    SetClassFlag(kWidthIsPercent, percent);
 }
 
 void CellGlyph::VAlignCell(float height)

@@ -34,6 +34,7 @@ public:
 private:
     void MoveChildren(const ZPoint& delta);
 
+    // First, so that it fills the padding the spatial glyph leaves.
+    int16 mAlign;
     CLinkedList mChildren;
-    int32 mAlign;
 };

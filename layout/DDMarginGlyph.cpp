@@ -1,6 +1,7 @@
 #include "layout/DDMarginGlyph.h"
 
 #include "layout/NestingGuard.h"
+#include "layout/PageGlyph.h"
 
 namespace {
 
@@ -21,7 +22,7 @@ Glyph::BreakType DDMarginGlyph::GetBreakType()
     for (Glyph* glyph = previous; glyph && !glyph->IsLineBreak(); glyph = glyph->PreviousSibling())
         term += glyph->GetWidth();
     bool shortTerm = term > 0 && term < kShortTerm;
-    bool afterBreak = previous && previous->IsLineBreak();
+    bool afterBreak = previous ? previous->IsLineBreak() : PageGlyph::FollowsLeadingBreak(this);
     SetBreakType(shortTerm || afterBreak ? kBreakNone : kBreakBlock);
     mDecided = true;
     return StoredBreakType();

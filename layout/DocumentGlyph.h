@@ -5,14 +5,13 @@
 // updates grow and that the document reports to its view, the background colour, and the
 // tiled background image with its enlarged tile.
 
-#include "layout/Backdrop.h"
 #include "layout/PageGlyph.h"
 
 class PageImage;
 class Pixels;
 class UpdateRegion;
 
-class DocumentGlyph : public PageGlyph, public Backdrop {
+class DocumentGlyph : public PageGlyph {
 public:
     // Images narrower or lower than this are repeated into a larger tile.
     static constexpr int32 kMinimumTile = 64;

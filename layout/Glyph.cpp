@@ -70,25 +70,6 @@ const Style* Glyph::GetStyle() const
     return &gDefaultStyle;
 }
 
-int32 Glyph::GetListStackDepth() const
-{
-    return 0;
-}
-
-int32 Glyph::GetAlignStackDepth() const
-{
-    return 0;
-}
-
-int32 Glyph::GetStyleStackDepth() const
-{
-    return 0;
-}
-
-void Glyph::SetStack(int32, int32, int32, int32, int32) {}
-
-void Glyph::GetStack(int32*, int32*, int32*, int32*, int32*) const {}
-
 void Glyph::Draw(DrawPort* port)
 {
     ZRect bounds;

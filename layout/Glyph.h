@@ -51,12 +51,6 @@ public:
     virtual void SetPRE(bool preformatted);
     virtual void SetStyle(const Style& style);
     virtual const Style* GetStyle() const;
-    // Depths of the builder's stacks, saved in a table cell while it is open.
-    virtual int32 GetListStackDepth() const;
-    virtual int32 GetAlignStackDepth() const;
-    virtual int32 GetStyleStackDepth() const;
-    virtual void SetStack(int32 style, int32 align, int32 list, int32 a, int32 b);
-    virtual void GetStack(int32* style, int32* align, int32* list, int32* a, int32* b) const;
     virtual void Draw(DrawPort* port);
     // Measures the glyph when its page places it: width, and height with a top relative to
     // the line's baseline until the line is finished.

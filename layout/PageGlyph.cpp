@@ -53,6 +53,8 @@ struct PageGlyph::Flow {
     float x = 0;
     float y = 0;
     Glyph* lineStart = nullptr;
+    // The line open is the page's first, begun at its leading break (lineStart is null).
+    bool leadingLine = false;
     Glyph* nextGlyph = nullptr;
     Glyph* lastPlaced = nullptr;
     // Floats placed in this pass whose bottom may still lie below the line being laid out:
@@ -101,40 +103,32 @@ Glyph* PageGlyph::LastPlaced() const
     return mFlow ? mFlow->lastPlaced : nullptr;
 }
 
-int32 PageGlyph::GetStyleStackDepth() const
-{
-    return mStack[0];
-}
-
-int32 PageGlyph::GetAlignStackDepth() const
-{
-    return mStack[1];
-}
-
-int32 PageGlyph::GetListStackDepth() const
-{
-    return mStack[2];
-}
-
-void PageGlyph::SetStack(int32 style, int32 align, int32 list, int32 a, int32 b)
-{
-    int32 values[] = {style, align, list, a, b};
-    for (int32 i = 0; i < 5; i++)
-        mStack[i] = int16(values[i]);
-}
-
-void PageGlyph::GetStack(int32* style, int32* align, int32* list, int32* a, int32* b) const
-{
-    *style = mStack[0];
-    *align = mStack[1];
-    *list = mStack[2];
-    *a = mStack[3];
-    *b = mStack[4];
-}
-
 bool PageGlyph::IsPage() const
 {
     return true;
+}
+
+bool PageGlyph::FollowsLeadingBreak(const Glyph* glyph)
+{
+    if (!glyph || glyph->PreviousSibling())
+        return false;
+    Glyph* parent = glyph->GetParent();
+    return parent && parent->IsPage() && static_cast<PageGlyph*>(parent)->HasLeadingBreak();
+}
+
+int32 PageGlyph::GetBGColor()
+{
+    return -1;
+}
+
+bool PageGlyph::HasBGImage()
+{
+    return false;
+}
+
+int16 PageGlyph::StartingAlignment() const
+{
+    return kValueLeft;
 }
 
 void PageGlyph::AddChild(Glyph* child)
@@ -187,7 +181,7 @@ void PageGlyph::SetCurrentAnchor(Glyph* anchor)
 
 bool PageGlyph::ReadyForLayout()
 {
-    if (mPageFlags & kReady)
+    if (mClassFlags & kReady)
         return true;
     if (IsOpen())
         return false;
@@ -198,7 +192,7 @@ bool PageGlyph::ReadyForLayout()
         if (!child->ReadyForLayout())
             return false;
     }
-    mPageFlags |= kReady;
+    mClassFlags |= kReady;
     return true;
 }
 
@@ -252,9 +246,32 @@ void PageGlyph::SetupLayout(DrawPort* port)
     flow.anchorCollector = collector;
     RemoveSoftBreaks();
     PrepareFloating();
-    SetAlign(kValueLeft);
+    SetAlign(StartingAlignment());
     flow.y = mTop;
     mMaxX = 0;
+    if (HasLeadingBreak())
+        StartLeadingLine();
+}
+
+// Begins the first line at the leading break, as a block break glyph placed first would.
+void PageGlyph::StartLeadingLine()
+{
+    Flow& flow = F();
+    LayoutDeferedFloating();
+    flow.y += LineBreak(flow.y, kBreakBlock);
+    flow.lineStart = nullptr;
+    flow.leadingLine = true;
+    UpdateMargins();
+    flow.x = flow.leftMargin;
+}
+
+// Ends the first line when nothing but the leading break stands on it.
+void PageGlyph::FinishLeadingLine()
+{
+    Flow& flow = F();
+    mMaxX = std::max(mMaxX, flow.x);
+    flow.leadingLine = false;
+    flow.x = flow.leftMargin;
 }
 
 void PageGlyph::RemoveSoftBreaks()
@@ -374,10 +391,14 @@ Glyph* PageGlyph::PutGlyph(Glyph* glyph)
     Flow& flow = F();
     bool atLineStart = flow.x == flow.leftMargin;
     if (glyph->IsSpatial())
-        mPageFlags |= kPlacedSpatial;
-    if (BreaksLine(glyph->GetBreakType()) && glyph != flow.lineStart)
-        PutLine(glyph->PreviousSibling());
-    if (!flow.lineStart)
+        mClassFlags |= kPlacedSpatial;
+    if (BreaksLine(glyph->GetBreakType()) && glyph != flow.lineStart) {
+        if (flow.leadingLine && !glyph->PreviousSibling())
+            FinishLeadingLine();
+        else
+            PutLine(glyph->PreviousSibling());
+    }
+    if (!flow.lineStart && !flow.leadingLine)
         StartLine(glyph, atLineStart);
     glyph->Layout(flow.port);
     float width = glyph->GetWidth();
@@ -404,8 +425,8 @@ void PageGlyph::StartLine(Glyph* glyph, bool atLineStart)
             // A paragraph break always leaves a blank line; a second break in a row leaves one
             // too, unless it follows a block break.
             Glyph* previous = glyph->PreviousSibling();
-            if (kind == kBreakParagraph ||
-                (atLineStart && (!previous || previous->GetBreakType() != kBreakBlock)))
+            bool afterBlock = previous ? previous->GetBreakType() == kBreakBlock : HasLeadingBreak();
+            if (kind == kBreakParagraph || (atLineStart && !afterBlock))
                 flow.y += flow.port->BlankLineHeight();
         }
     }
@@ -461,10 +482,12 @@ Glyph* PageGlyph::Overflow(Glyph* glyph, float width)
             return Split(text, index);
     }
 
-    // Search backwards for a place to break the line.
+    // Search backwards for a place to break the line. The first line of a page with a leading
+    // break starts before every child, at that break, on which the line cannot break.
+    Glyph* lineStart = flow.leadingLine ? nullptr : flow.lineStart;
     Glyph* breakAt = glyph;
-    while (!breakAt->Separable() && breakAt != flow.lineStart && breakAt->PreviousSibling() &&
-           breakAt->PreviousSibling() != flow.lineStart) {
+    while (!breakAt->Separable() && breakAt != lineStart && breakAt->PreviousSibling() &&
+           breakAt->PreviousSibling() != lineStart) {
         breakAt = breakAt->PreviousSibling();
         flow.x -= breakAt->GetWidth();
         if (breakAt->IsText() && breakAt->GetWidth() > 1) {
@@ -483,8 +506,10 @@ Glyph* PageGlyph::Overflow(Glyph* glyph, float width)
         flow.x = flow.leftMargin;
         return breakAt;
     }
-    if (breakAt != flow.lineStart &&
-        (breakAt->PreviousSibling() != flow.lineStart || flow.lineStart->IsSpatial())) {
+    bool breakable = flow.leadingLine ? breakAt->PreviousSibling() != nullptr
+                                      : breakAt != flow.lineStart &&
+                                            (breakAt->PreviousSibling() != flow.lineStart || flow.lineStart->IsSpatial());
+    if (breakable) {
         breakAt->SetBreakType(kBreakSoft);
         return breakAt;
     }
@@ -496,12 +521,14 @@ Glyph* PageGlyph::Overflow(Glyph* glyph, float width)
 void PageGlyph::PutLine(Glyph* last)
 {
     Flow& flow = F();
-    if (!flow.lineStart)
+    if (!flow.lineStart && !flow.leadingLine)
         return;
-    flow.y = LayoutLineV(flow.y, flow.rightMargin - flow.x, GetAlign(), flow.lineStart, last);
-    if (!flow.lineStart->IsRuler())
+    Glyph* first = flow.leadingLine ? GetChildren() : flow.lineStart;
+    flow.y = LayoutLineV(flow.y, flow.rightMargin - flow.x, GetAlign(), first, last);
+    if (flow.leadingLine || !flow.lineStart->IsRuler())
         mMaxX = std::max(mMaxX, flow.x);
     flow.lineStart = nullptr;
+    flow.leadingLine = false;
     flow.x = flow.leftMargin;
 }
 
@@ -700,7 +727,7 @@ void PageGlyph::ResetLayout()
     mMinUsedWidth = -1;
     mMaxUsedWidth = -1;
     CompositeGlyph::ResetLayout();
-    mPageFlags &= ~kPlacedSpatial;
+    mClassFlags &= ~kPlacedSpatial;
 }
 
 void PageGlyph::Draw(DrawPort* port)

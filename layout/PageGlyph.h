@@ -23,11 +23,6 @@ public:
 
     float GetMinUsedWidth(DrawPort* port) override;
     float GetMaxUsedWidth(DrawPort* port) override;
-    int32 GetListStackDepth() const override;
-    int32 GetAlignStackDepth() const override;
-    int32 GetStyleStackDepth() const override;
-    void SetStack(int32 style, int32 align, int32 list, int32 a, int32 b) override;
-    void GetStack(int32* style, int32* align, int32* list, int32* a, int32* b) const override;
     void Draw(DrawPort* port) override;
     // One incremental pass.
     void Layout(DrawPort* port) override;
@@ -46,9 +41,21 @@ public:
 
     // An open page is still receiving children: it never finishes its last line and is not
     // ready for the page around it.
-    void Open() { mPageFlags |= kOpen; }
-    void Close() { mPageFlags &= ~kOpen; }
-    bool IsOpen() const { return mPageFlags & kOpen; }
+    void Open() { mClassFlags |= kOpen; }
+    void Close() { mClassFlags &= ~kOpen; }
+    bool IsOpen() const { return mClassFlags & kOpen; }
+    // Lays the page out as if a zero-width block break that sets the starting alignment came
+    // before its first child, its first line starting at that break. A table cell starts so;
+    // it keeps no glyph for it, since a large table has millions of cells.
+    void SetLeadingBreak() { mClassFlags |= kLeadingBreak; }
+    bool HasLeadingBreak() const { return mClassFlags & kLeadingBreak; }
+    // Whether the leading break of the glyph's page stands right before the glyph.
+    static bool FollowsLeadingBreak(const Glyph* glyph);
+    // What shows behind the glyphs inside: a colour (-1 for none) and whether a background
+    // image is shown. Cells and the root page answer theirs; text asks the nearest one when
+    // it is attached to the tree, so that it draws without painting over it.
+    virtual int32 GetBGColor();
+    virtual bool HasBGImage();
     // Indents in pixels, set by margin glyphs; 0 removes the indent.
     void SetLeftMarginDefault(float indent);
     void SetRightMarginDefault(float indent);
@@ -70,7 +77,7 @@ public:
     void LayoutFloatingGlyph(Glyph* glyph);
     void DeferFloatingLayout(Glyph* glyph);
     void LayoutDeferedFloating();
-    bool LaidOutSpatialGlyph() const { return mPageFlags & kPlacedSpatial; }
+    bool LaidOutSpatialGlyph() const { return mClassFlags & kPlacedSpatial; }
     // The last glyph whose position is final; drawing stops after it.
     Glyph* LastLaidOut() const { return mLastLaidOut; }
     // The glyph most recently handed to PutGlyph; null while a pass is being set up.
@@ -81,15 +88,23 @@ protected:
     void ResetCursor();
     // The right edge of the content, for containers that place their children themselves.
     void SetMaxX(float x) { mMaxX = x; }
+    // The alignment every pass starts with.
+    virtual int16 StartingAlignment() const;
+
+    // The first class-flag bit free for classes derived from pages.
+    static constexpr uint8 kFirstSubclassFlag = 0x10;
 
 private:
     static constexpr uint8 kReady = 0x01;
     static constexpr uint8 kOpen = 0x02;
     static constexpr uint8 kPlacedSpatial = 0x04;
+    static constexpr uint8 kLeadingBreak = 0x08;
 
     bool NarrowsLineAt(Glyph* floating, float y);
     void UpdateMargins();
     void StartLine(Glyph* glyph, bool atLineStart);
+    void StartLeadingLine();
+    void FinishLeadingLine();
     Glyph* PlaceFloat(Glyph* glyph, float width);
     Glyph* Overflow(Glyph* glyph, float width);
     Glyph* Split(Glyph* glyph, int32 index);
@@ -106,12 +121,12 @@ private:
     struct Flow;
     Flow& F();
 
+    // Every table cell is a page, so a page's size is a large table's size: the flags live in
+    // the glyph's class flags, and the fields are ordered so that they leave no padding.
     std::unique_ptr<Flow> mFlow;
     ZList* mFloating = nullptr;
     Glyph* mLastLaidOut = nullptr;
     float mMaxX = 0;
     float mMinUsedWidth = -1;
     float mMaxUsedWidth = -1;
-    int16 mStack[5] = {};
-    uint8 mPageFlags = 0;
 };

@@ -73,7 +73,7 @@ public:
     void SetParentTable(TableGlyph* table) { mParentTable = table; }
     TableGlyph* GetParentTable() const { return mParentTable; }
 
-    int32 GetBGColor() const { return mBGColor; }
+    int32 GetBGColor() override { return mBGColor; }
     float GetMaxCelWidth() const;
     int32 GetRowCount() const { return mRowCount; }
     int32 GetColCount() const { return mColCount; }

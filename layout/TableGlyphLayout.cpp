@@ -334,7 +334,7 @@ void TableGlyph::DrawCell(DrawPort* port, CellGlyph* cell, const ZRect& clip)
     cell->GetBounds(&rect);
     float padding = float(mUsedSpacing.padding);
     int32 border = mUsedSpacing.cellBorder;
-    bool bevelled = border != 0 && cell->GetChildren() && !cell->IsCaption();
+    bool bevelled = border != 0 && (cell->GetChildren() || cell->HasLeadingBreak()) && !cell->IsCaption();
     float grow = bevelled ? float(border) + padding : padding;
     rect.InsetBy(-grow, -grow);
     if (rect.top > clip.bottom || !Meets(rect, clip))

@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "foundation/Bucket.h"
-#include "layout/Backdrop.h"
 #include "draw/DrawPort.h"
 #include "layout/LayoutDocument.h"
+#include "layout/PageGlyph.h"
 #include "layout/WordScan.h"
 
 namespace {
@@ -13,7 +13,7 @@ namespace {
 const char kNoText[] = "";
 
 // A page has thousands of text glyphs: keep the size that the order of the fields achieves.
-static_assert(sizeof(void*) != 8 || sizeof(TextGlyph) <= 80, "text glyphs grew");
+static_assert(sizeof(void*) != 8 || sizeof(TextGlyph) <= 72, "text glyphs grew");
 
 // White space as the C library's test has it in the "C" locale, whatever the locale.
 bool IsWhiteSpace(char c)
@@ -122,27 +122,39 @@ void TextGlyph::SpacingChanged()
     mClassFlags |= kAllStale;
 }
 
+void TextGlyph::SetWidth(float width)
+{
+    SpatialGlyph::SetWidth(width);
+    mClassFlags |= kWidthInexact;
+}
+
+void TextGlyph::Measure(DrawPort* port)
+{
+    const char* text = GetText();
+    mWidth = port->TextWidth(text ? text : kNoText, AvailableLength());
+    mHeight = port->GetFontAscent() + port->GetFontDescent();
+    mClassFlags &= ~(kWidthStale | kWidthInexact);
+}
+
 void TextGlyph::Layout(DrawPort* port)
 {
     port->SetStyle(GetOwnStyle());
-    if (mClassFlags & kWidthStale) {
-        const char* text = GetText();
-        mWidth = port->TextWidth(text ? text : kNoText, AvailableLength());
-        mHeight = port->GetFontAscent() + port->GetFontDescent();
-        mClassFlags &= ~kWidthStale;
-    }
+    if (mClassFlags & kWidthStale)
+        Measure(port);
     mTop = -port->GetFontAscent();
 }
 
 float TextGlyph::GetMaxUsedWidth(DrawPort* port)
 {
-    if (mClassFlags & kMaxWidthStale) {
-        port->SetStyle(GetOwnStyle());
-        const char* text = GetText();
-        mMaxWidth = port->TextWidth(text ? text : kNoText, AvailableLength());
-        mClassFlags &= ~kMaxWidthStale;
+    if (!(mClassFlags & (kWidthStale | kWidthInexact)))
+        return mWidth;
+    port->SetStyle(GetOwnStyle());
+    if (mClassFlags & kWidthStale) {
+        Measure(port);
+        return mWidth;
     }
-    return mMaxWidth;
+    const char* text = GetText();
+    return port->TextWidth(text ? text : kNoText, AvailableLength());
 }
 
 float TextGlyph::GetMinUsedWidth(DrawPort* port)
@@ -197,37 +209,48 @@ bool TextGlyph::Separable() const
     if (pool && mOffset > 0 && mOffset <= pool->GetCount() && IsWhiteSpace(pool->GetData()[mOffset - 1]))
         return true;
     Glyph* previous = PreviousSibling();
-    return previous && !previous->IsText();
+    return previous ? !previous->IsText() : PageGlyph::FollowsLeadingBreak(this);
 }
+
+namespace {
+
+// The nearest backdrop that decides how text draws: a root page showing a background image,
+// or a cell with a colour; null when neither is met.
+PageGlyph* DecidingBackdrop(Glyph* parent)
+{
+    for (Glyph* ancestor = parent; ancestor; ancestor = ancestor->GetParent()) {
+        if (!ancestor->IsPage() || (!ancestor->IsDocument() && !ancestor->IsCell()))
+            continue;
+        auto* backdrop = static_cast<PageGlyph*>(ancestor);
+        if (ancestor->IsDocument() ? backdrop->HasBGImage() : backdrop->GetBGColor() != -1)
+            return backdrop;
+    }
+    return nullptr;
+}
+
+}  // namespace
 
 void TextGlyph::SetParent(Glyph* parent)
 {
     Glyph::SetParent(parent);
     mClassFlags &= ~(kCellColorKnown | kOverBackgroundImage);
-    for (Glyph* ancestor = parent; ancestor; ancestor = ancestor->GetParent()) {
-        if (!ancestor->IsDocument() && !ancestor->IsCell())
-            continue;
-        auto* backdrop = dynamic_cast<Backdrop*>(ancestor);
-        if (!backdrop)
-            continue;
-        if (ancestor->IsDocument() && backdrop->HasBGImage()) {
-            mClassFlags |= kOverBackgroundImage;
-            return;
-        }
-        if (ancestor->IsCell() && backdrop->GetBGColor() != -1) {
-            mCellColor = backdrop->GetBGColor();
-            mClassFlags |= kCellColorKnown;
-            return;
-        }
-    }
+    if (PageGlyph* backdrop = DecidingBackdrop(parent))
+        mClassFlags |= backdrop->IsDocument() ? kOverBackgroundImage : kCellColorKnown;
+}
+
+int32 TextGlyph::CellColor() const
+{
+    PageGlyph* backdrop = DecidingBackdrop(GetParent());
+    return backdrop && backdrop->IsCell() ? backdrop->GetBGColor() : -1;
 }
 
 void TextGlyph::Draw(DrawPort* port)
 {
     int32 background = port->GetBackColor();
-    bool cellColor = (mClassFlags & (kCellColorKnown | kOverBackgroundImage)) == kCellColorKnown;
+    int32 color = (mClassFlags & (kCellColorKnown | kOverBackgroundImage)) == kCellColorKnown ? CellColor() : -1;
+    bool cellColor = color != -1;
     if (cellColor)
-        port->SetBackColor(mCellColor);
+        port->SetBackColor(color);
     port->SetStyle(GetOwnStyle());
     const char* text = GetText();
     port->DrawText(mLeft, mTop, text ? text : kNoText, AvailableLength(), mWidth,
@@ -299,6 +322,7 @@ TextGlyph* TextGlyph::InsertSoftBreak(int32 index, DrawPort* port)
         next->mWidth = mWidth - firstWidth;
         next->mHeight = port->GetFontAscent() + port->GetFontDescent();
         next->mClassFlags &= ~kWidthStale;
+        next->mClassFlags |= kWidthInexact;
     }
     next->Layout(port);
     mLength = index;

@@ -24,6 +24,8 @@ public:
     void Draw(DrawPort* port) override;
     void Layout(DrawPort* port) override;
     void SpacingChanged() override;
+    // A width set from outside is no longer the measured width of the slice.
+    void SetWidth(float width) override;
     bool IsText() const override;
     bool Separable() const override;
     void SetParent(Glyph* parent) override;
@@ -54,13 +56,14 @@ public:
     bool RemoveSoftBreak(TextGlyph* next);
 
 private:
-    // The bits of the glyph's class flags.
+    // The bits of the glyph's class flags. The width, once measured, is also the widest the
+    // glyph can be, unless it was worked out rather than measured (the second half of a split).
     static constexpr uint8 kCellColorKnown = 0x01;
     static constexpr uint8 kOverBackgroundImage = 0x02;
     static constexpr uint8 kWidthStale = 0x04;
     static constexpr uint8 kMinWidthStale = 0x08;
-    static constexpr uint8 kMaxWidthStale = 0x10;
-    static constexpr uint8 kAllStale = kWidthStale | kMinWidthStale | kMaxWidthStale;
+    static constexpr uint8 kWidthInexact = 0x10;
+    static constexpr uint8 kAllStale = kWidthStale | kMinWidthStale;
 
     // The bytes of the slice that the pool holds.
     int32 AvailableLength() const;
@@ -69,10 +72,14 @@ private:
     int32 CharactersThatFit(float width, DrawPort* port);
     // Adds to or removes from the document's blinking text under the document's lock.
     void ChangeBlinking(TextGlyph* glyph, bool blinking);
+    // Measures the slice into the width and height.
+    void Measure(DrawPort* port);
+    // The colour of the cell whose backdrop the text paints; -1 when it shows none.
+    int32 CellColor() const;
 
+    // A page has thousands of text glyphs, a large table millions: anything the glyph can
+    // work out again cheaply is not kept.
     int32 mOffset = 0;
     int32 mLength = 0;
-    int32 mCellColor = -1;
     float mMinWidth = 0;
-    float mMaxWidth = 0;
 };

@@ -10,7 +10,6 @@
 
 #include "html/HTMLTags.h"
 #include "foundation/Bucket.h"
-#include "layout/Backdrop.h"
 #include "layout/LayoutDocument.h"
 #include "layout/PageGlyph.h"
 #include "layout/TextGlyph.h"
@@ -81,7 +80,7 @@ public:
 };
 
 // A page that stands for a table cell or the document's root glyph.
-class BackdropPage : public PageGlyph, public Backdrop {
+class BackdropPage : public PageGlyph {
 public:
     enum Kind { kCell, kRoot };
 
