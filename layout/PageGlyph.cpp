@@ -483,11 +483,10 @@ Glyph* PageGlyph::Overflow(Glyph* glyph, float width)
     }
 
     // Search backwards for a place to break the line. The first line of a page with a leading
-    // break starts before every child, at that break, on which the line cannot break.
-    Glyph* lineStart = flow.leadingLine ? nullptr : flow.lineStart;
+    // break starts before every child (lineStart is null), and cannot break before the first.
     Glyph* breakAt = glyph;
-    while (!breakAt->Separable() && breakAt != lineStart && breakAt->PreviousSibling() &&
-           breakAt->PreviousSibling() != lineStart) {
+    while (!breakAt->Separable() && breakAt != flow.lineStart && breakAt->PreviousSibling() &&
+           breakAt->PreviousSibling() != flow.lineStart) {
         breakAt = breakAt->PreviousSibling();
         flow.x -= breakAt->GetWidth();
         if (breakAt->IsText() && breakAt->GetWidth() > 1) {
