@@ -6,6 +6,7 @@
 // that need more add their own operations after Commit.
 
 #include "foundation/LinkedList.h"
+#include "foundation/SmallBlockPool.h"
 #include "zel/support/Point.h"
 #include "zel/support/Rect.h"
 #include "zel/support/SupportDefs.h"
@@ -31,6 +32,11 @@ public:
 
     Glyph() = default;
     virtual ~Glyph();
+
+    // A page holds glyphs by the million: they come from the pool of small blocks, which
+    // spends no header on each.
+    static void* operator new(size_t size) { return SmallBlockPool::Allocate(size); }
+    static void operator delete(void* block, size_t size) { SmallBlockPool::Free(block, size); }
 
     virtual void GetBounds(ZRect* bounds);
     virtual void SetTop(float top);
