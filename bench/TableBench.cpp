@@ -12,6 +12,7 @@
 
 #include "html/HTMLTags.h"
 #include "foundation/Bucket.h"
+#include "foundation/SmallBlockPool.h"
 #include "layout/CellGlyph.h"
 #include "draw/DrawPort.h"
 #include "layout/PageGlyph.h"
@@ -95,6 +96,8 @@ private:
     {
         CellGlyph* cell = table->NewCell(kind);
         table->OpenCell(cell);
+        // As the builder opens a cell: its alignment starts it.
+        cell->SetLeadingAlignment(cell->GetAlign());
         mCells++;
         return cell;
     }
@@ -154,11 +157,18 @@ void BM_NestedTables(benchmark::State& state)
 }
 BENCHMARK(BM_NestedTables)->Arg(3)->Arg(6)->Arg(12)->Complexity(benchmark::oN)->Unit(benchmark::kMicrosecond);
 
-// The heap bytes a table of rows by columns holds once built, for each cell: the cell, its
-// text glyph and whatever the table keeps for it.
+// The bytes in use on the heap and in the glyphs' pool.
+size_t BytesInUse()
+{
+    struct mallinfo2 heap = mallinfo2();
+    return heap.uordblks + heap.hblkhd + SmallBlockPool::MappedBytes();
+}
+
+// The bytes a table of rows by columns holds once built and laid out, for each cell: the
+// cell, its text glyph and whatever the table keeps for it.
 double BytesPerCell(int32 rows, int32 columns, const std::string& text)
 {
-    size_t before = mallinfo2().uordblks;
+    size_t before = BytesInUse();
     CBucket pool;
     PageGlyph page(nullptr);
     TableMaker maker(&pool);
@@ -166,7 +176,7 @@ double BytesPerCell(int32 rows, int32 columns, const std::string& text)
     FixedPort port;
     page.SetWidth(1000);
     page.Layout(&port);
-    return double(mallinfo2().uordblks - before) / double(maker.Cells());
+    return double(BytesInUse() - before) / double(maker.Cells());
 }
 
 // Building alone: opening rows and cells and adding their text.
