@@ -135,15 +135,19 @@ std::unique_ptr<RenderedPage> RenderedPage::FromFile(const std::string& path, in
     auto* port = new ZelDrawPort;
     port->SetView(page->mView);
     page->mWorker = new PageWorker;
+    // As the document view does, the window stays locked from the document's making until the
+    // view has it: the parser sets the page's colours under the window lock, and must not set
+    // them before the view's reset to white for a new document.
+    page->mWindow->Lock();
     Document* document = Document::CreateFromResource(nullptr, html, port, false, kEncodingDefault, false,
         nullptr, page->mWorker->Messenger(), nullptr, 0, nullptr, nullptr);
     html->RefCount(-1);
     if (!document) {
+        page->mWindow->Unlock();
         *error = "cannot parse " + path;
         return nullptr;
     }
     page->mDocument = document;
-    page->mWindow->Lock();
     page->mView->SetDocument(document);
     if (document->Lock()) {
         document->Layout(float(width));
