@@ -274,6 +274,14 @@ void PageGlyph::FinishLeadingLine()
     flow.x = flow.leftMargin;
 }
 
+// The widths a page needs are those of its text unwrapped: the wraps of its last layout go
+// before it is measured, unless a pass is under way, which relies on them.
+void PageGlyph::JoinWrappedText()
+{
+    if (!mFlow)
+        RemoveSoftBreaks();
+}
+
 void PageGlyph::RemoveSoftBreaks()
 {
     for (Glyph* child = GetChildren(); child;) {
@@ -672,6 +680,7 @@ float PageGlyph::GetMinUsedWidth(DrawPort* port)
         return 0;
     if (mMinUsedWidth >= 0)
         return mMinUsedWidth;
+    JoinWrappedText();
     // A run is a glyph and every following glyph before which the line cannot break.
     float widest = 0;
     float margin = 0;
@@ -696,13 +705,16 @@ float PageGlyph::GetMaxUsedWidth(DrawPort* port)
         return 0;
     if (mMaxUsedWidth >= 0)
         return mMaxUsedWidth;
+    JoinWrappedText();
     float widest = 0;
     float margin = 0;
     float line = 0;
     bool lineEmpty = true;
     for (Glyph* glyph = GetChildren(); glyph; glyph = glyph->NextSibling()) {
+        // A break comes before the glyph that carries it and ends the line so far. A soft
+        // break is a wrap of the last layout, which the unwrapped width knows nothing of.
         BreakType kind = glyph->GetBreakType();
-        if (kind == kBreakBlock && !lineEmpty) {
+        if (kind >= kBreakLine && kind <= kBreakBlock && !lineEmpty) {
             widest = std::max(widest, line + margin);
             line = 0;
             lineEmpty = true;
@@ -711,11 +723,6 @@ float PageGlyph::GetMaxUsedWidth(DrawPort* port)
             margin = static_cast<MarginGlyph*>(glyph)->GetLeftMargin();
         line += glyph->GetMaxUsedWidth(port);
         lineEmpty = false;
-        if (kind >= kBreakLine && kind <= kBreakClearAll) {
-            widest = std::max(widest, line + margin);
-            line = 0;
-            lineEmpty = true;
-        }
     }
     mMaxUsedWidth = std::max(widest, line + margin);
     return mMaxUsedWidth;

@@ -100,6 +100,7 @@ private:
     static constexpr uint8 kPlacedSpatial = 0x04;
     static constexpr uint8 kLeadingBreak = 0x08;
 
+    void JoinWrappedText();
     bool NarrowsLineAt(Glyph* floating, float y);
     void UpdateMargins();
     void StartLine(Glyph* glyph, bool atLineStart);

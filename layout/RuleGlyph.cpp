@@ -25,6 +25,11 @@ float RuleGlyph::GetMinUsedWidth(DrawPort*)
     return 8;
 }
 
+float RuleGlyph::GetMaxUsedWidth(DrawPort*)
+{
+    return mPercentWidth > 0 ? 0 : mPixelWidth;
+}
+
 void RuleGlyph::SetAttribute(int32 code, int32 value, bool relative)
 {
     if (code == kAttrAlign) {

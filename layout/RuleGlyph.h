@@ -9,6 +9,9 @@ public:
     explicit RuleGlyph(LayoutDocument* document);
 
     float GetMinUsedWidth(DrawPort* port) override;
+    // What it asks of its line when nothing wraps: a rule of WIDTH in pixels asks that width;
+    // any other takes the line it is given and asks nothing, whatever it was given last time.
+    float GetMaxUsedWidth(DrawPort* port) override;
     void Draw(DrawPort* port) override;
     // Takes the width of its page's current line, or the part of it that WIDTH asks for.
     void Layout(DrawPort* port) override;

@@ -87,6 +87,9 @@ void TableGlyph::ResetLayout()
 {
     mMinWidth = 0;
     mMaxWidth = 0;
+    // The width of the last layout goes too: measured before it is laid out again, the table
+    // would fit its columns to that width, and a narrow layout would narrow every later one.
+    mWidth = 0;
     PageGlyph::ResetLayout();
 }
 

@@ -50,6 +50,10 @@ void TextDrawPort::SetupBuffer(const ZRect& band)
 {
     mBuffer.clear();
     mUsedRows = 0;
+    // A band at the page's top starts the page's text again: blank rows left at the end of an
+    // earlier rendering are not this one's.
+    if (band.top <= 0)
+        mCarriedRows = 0;
     mRows = 0;
     mColumns = 0;
     int64 columns = Cells(double(band.right) + 4, kCellWidth);

@@ -308,6 +308,7 @@ TextGlyph* TextGlyph::InsertSoftBreak(int32 index, DrawPort* port)
     index = std::clamp(index, 0, mLength);
     auto* next = new TextGlyph(GetDocument());
     next->SetBreakType(kBreakSoft);
+    next->mClassFlags |= kSplitHalf;
     next->mShared = mShared;
     next->SetSlice(mOffset + index, mLength - index);
     if (GetOwnStyle().blink)
@@ -333,7 +334,7 @@ TextGlyph* TextGlyph::InsertSoftBreak(int32 index, DrawPort* port)
 
 bool TextGlyph::RemoveSoftBreak(TextGlyph* next)
 {
-    if (!next || next->GetPool() != GetPool() || next->mOffset != mOffset + mLength ||
+    if (!next || !(next->mClassFlags & kSplitHalf) || next->GetPool() != GetPool() || next->mOffset != mOffset + mLength ||
         !(next->GetOwnStyle() == GetOwnStyle()))
         return false;
     if (next->GetOwnStyle().blink)

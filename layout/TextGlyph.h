@@ -50,9 +50,10 @@ public:
     // Splits the glyph at byte index and returns the new second half, which carries a soft
     // break and is laid out; the caller inserts it into the page right after this glyph.
     TextGlyph* InsertSoftBreak(int32 index, DrawPort* port);
-    // Takes back the slice of the glyph that follows, when that slice continues this one's
-    // in the same pool and style, and the caller then deletes that glyph; false, changing
-    // nothing, for any other glyph, so that runs of different styles are never joined.
+    // Takes back the slice of the glyph that follows, when that glyph is the second half of
+    // a split of this one (its slice continues this one's in the same pool and style), and the
+    // caller then deletes that glyph; false, changing nothing, for any other glyph, so that
+    // runs the page was built with, or of different styles, are never joined.
     bool RemoveSoftBreak(TextGlyph* next);
 
 private:
@@ -63,6 +64,8 @@ private:
     static constexpr uint8 kWidthStale = 0x04;
     static constexpr uint8 kMinWidthStale = 0x08;
     static constexpr uint8 kWidthInexact = 0x10;
+    // The glyph is the second half of a split, which the next full layout joins again.
+    static constexpr uint8 kSplitHalf = 0x20;
     static constexpr uint8 kAllStale = kWidthStale | kMinWidthStale;
 
     // The bytes of the slice that the pool holds.

@@ -207,3 +207,34 @@ TEST_F(BuilderTables, ABuilderDroppedWithTablesOpenLeavesThemInThePage)
 }
 
 }  // namespace
+
+namespace {
+
+// A page laid out at other widths and then at the first again reads as it did: nothing of
+// the other layouts (split text, a rule's width, a cell's widths) decides the new one.
+class RelayoutTest : public BuilderFixture, public testing::WithParamInterface<const char*> {};
+
+TEST_P(RelayoutTest, ALayoutAtAnotherWidthLeavesNoTrace)
+{
+    for (float width : {640.0f, 40.0f}) {
+        for (float other : {60.0f, 40.0f, 200.0f, 900.0f}) {
+            // A document of its own each time, laid out first at the width.
+            TearDown();
+            SetUp();
+            Build(GetParam());
+            std::vector<std::string> first = Rows(width);
+            Rows(other);
+            EXPECT_EQ(Rows(width), first) << "at " << width << " after " << other;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Pages, RelayoutTest,
+    testing::Values("<table><tr><td><hr>rule first</table>", "<table><tr><td>alpha bravo charlie<td>delta</table>",
+        "<hr width=50%>text under a rule", "<table border><tr><td><table><tr><td><hr>inner<td>x</table>y</table>",
+        "<table width=100%><tr><td><hr><td>x</table>", "<table><tr><td>a<br>b <b>c</b> d<td>e</table>",
+        "<table width=100><tr><td>alphabravocharliedeltaecho foxtrot golf</table>",
+        // Two runs of one style that a wrap moved apart, not split: they stay two.
+        "y<>H\xFF", "<table<td<table<td>>bl/h"));
+
+}  // namespace

@@ -59,18 +59,18 @@ inline DocumentServices FakeServices()
     return services;
 }
 
-// The rows of a document's text rendering at 640 pixels, without their "\r\n".
-inline std::vector<std::string> RenderRows(Document* document, TextDrawPort* port)
+// The rows of a document's text rendering, 640 pixels wide unless told, without their "\r\n".
+inline std::vector<std::string> RenderRows(Document* document, TextDrawPort* port, float width = 640)
 {
     auto* output = new UResourceImp("file:///rows.txt", nullptr, nullptr, nullptr);
     output->RefCount(1);
     document->Lock();
-    document->Layout(640);
-    ZRect band(0, 0, 640, 1440);
+    document->Layout(width);
+    ZRect band(0, 0, width, 1440);
     document->Idle(&band);
     float height = document->GetHeight();
     for (float top = 0; top == 0 || top < height; top += 1440) {
-        ZRect part(0, top, 640, std::min(top + 1440, std::max(height, top + 1)));
+        ZRect part(0, top, width, std::min(top + 1440, std::max(height, top + 1)));
         port->SetupBuffer(part);
         document->Draw(part, true);
         port->WriteBuffer(output);
@@ -127,7 +127,7 @@ protected:
         }
     }
 
-    std::vector<std::string> Rows() { return RenderRows(mDocument, mPort); }
+    std::vector<std::string> Rows(float width = 640) { return RenderRows(mDocument, mPort, width); }
 
     // The root's children in order.
     std::vector<Glyph*> Children() const

@@ -396,12 +396,14 @@ TEST_F(PageGlyphTest, MinimumAndMaximumWidthsCountTheLeftMargin)
     AddText("cc dd");
     AddText("eeeeeeee", Glyph::kBreakLine);
     EXPECT_EQ(mPage->GetMinUsedWidth(&mPort), 104);
-    EXPECT_EQ(mPage->GetMaxUsedWidth(&mPort), 144);
+    // The break before "eeeeeeee" ends the line "cc dd": the widest line is "eeeeeeee" with
+    // the indent.
+    EXPECT_EQ(mPage->GetMaxUsedWidth(&mPort), 64 + 40);
 
     AddText("a much longer unbroken line of text");
-    EXPECT_EQ(mPage->GetMaxUsedWidth(&mPort), 144) << "cached until ResetLayout";
+    EXPECT_EQ(mPage->GetMaxUsedWidth(&mPort), 104) << "cached until ResetLayout";
     mPage->ResetLayout();
-    EXPECT_EQ(mPage->GetMaxUsedWidth(&mPort), 35 * 8 + 40);
+    EXPECT_EQ(mPage->GetMaxUsedWidth(&mPort), (8 + 35) * 8 + 40) << "the new text continues the line of eeeeeeee";
 }
 
 TEST_F(PageGlyphTest, DrawsFinishedLinesInsideTheClip)

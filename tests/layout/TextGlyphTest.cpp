@@ -240,6 +240,14 @@ TEST_F(TextGlyphTest, NeverJoinsOtherStylesOrSlices)
     EXPECT_FALSE(boldNext->RemoveSoftBreak(distant.get())) << "slices that are not contiguous";
     EXPECT_FALSE(plain->RemoveSoftBreak(nullptr));
     EXPECT_EQ(plain->GetTextCount(), 3);
+
+    // Two runs of one style, one after the other in the pool, that the page was built with:
+    // a wrap before the second moved it whole, and taking the wrap away keeps them apart.
+    auto built = Text("mno");
+    auto after = Text("pqr");
+    after->SetBreakType(Glyph::kBreakSoft);
+    EXPECT_FALSE(built->RemoveSoftBreak(after.get())) << "runs that were never one glyph";
+    EXPECT_EQ(built->GetTextCount(), 3);
 }
 
 TEST_F(TextGlyphTest, BlinkingTextJoinsTheDocumentsListUnderItsLock)
