@@ -129,13 +129,14 @@ void PutValue(SidecarRecord* record, const std::string& name, const AttrValue& v
 // Makes the changes in order, as the writes and removals held back would have.
 void ApplyHeld(const HeldAttrChanges& held, SidecarRecord* record)
 {
-    for (const auto& [name, value] : held.changes) {
-        if (value) {
-            PutValue(record, name, *value);
+    for (const auto& change : held.changes) {
+        if (change.second) {
+            PutValue(record, change.first, *change.second);
             continue;
         }
         auto& attributes = record->attributes;
-        auto it = std::find_if(attributes.begin(), attributes.end(), [&](const auto& a) { return a.first == name; });
+        auto it = std::find_if(attributes.begin(), attributes.end(),
+                               [&](const auto& a) { return a.first == change.first; });
         if (it != attributes.end())
             attributes.erase(it);
     }
