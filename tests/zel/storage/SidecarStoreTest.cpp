@@ -92,6 +92,15 @@ class DamagedRecordTest : public SidecarStoreTest {
 protected:
     void SetUp() override
     {
+        // Records set aside by earlier tests in this process: a new file given a reused node
+        // number would find its own set aside under another name.
+        std::string folder = RecordPathOf(mDir.Path());
+        folder.resize(folder.rfind('/'));
+        std::error_code none;
+        for (const auto& entry : std::filesystem::directory_iterator(folder, none)) {
+            if (entry.path().filename().string().find(".damaged") != std::string::npos)
+                std::filesystem::remove(entry.path(), none);
+        }
         gReports.clear();
         SidecarAttrStore::SetDamageReporter([](const char* aside, size_t kept) {
             gReports.push_back(std::string(aside) + " " + std::to_string(kept));
@@ -127,6 +136,15 @@ std::vector<std::string> AttrsOf(const std::string& path)
 {
     ZNode node(path.c_str());
     return AttrsOf(node);
+}
+
+// Through the storage kit, so that the node's record goes too and no later node that gets
+// the same number meets it.
+void RemoveAllAttrs(const std::string& path)
+{
+    ZNode node(path.c_str());
+    for (const std::string& name : AttrNames(node))
+        EXPECT_EQ(node.RemoveAttr(name.c_str()), Z_OK) << name;
 }
 
 // Held changes end as the same changes made one by one would, and are seen by reads of the
@@ -173,6 +191,8 @@ TEST_F(SidecarStoreTest, HeldChangesEndAsChangesMadeOneByOneInOneRewrite)
     EXPECT_EQ(rewrites.Take(), 1u);
     EXPECT_EQ(held.CommitAttrChanges(), Z_OK);
     EXPECT_EQ(rewrites.Take(), 0u);
+    RemoveAllAttrs(directPath);
+    RemoveAllAttrs(heldPath);
 }
 
 // The commit applies the held changes to the record as it is then, so that changes made
@@ -200,6 +220,7 @@ TEST_F(SidecarStoreTest, HeldChangesGoOverTheRecordAsItIsAtTheCommit)
     }
     EXPECT_EQ(rewrites.Take(), 0u);
     EXPECT_EQ(AttrsOf(path), expected);
+    RemoveAllAttrs(path);
 }
 
 // Each attribute in the record takes 2 + 1 + 4 + 4 + 4 = 15 bytes after a 24-byte header.
@@ -266,6 +287,8 @@ TEST_F(DamagedRecordTest, AHeldCommitSetsADamagedRecordAsideAndKeepsWhatCanBeRea
     ZNode again(path.c_str());
     EXPECT_EQ(AttrNames(again), (std::vector<std::string>{"a", "b", "d"}));
     EXPECT_EQ(gReports.size(), 1u);
+    RemoveAllAttrs(path);
+    unlink((record + ".damaged").c_str());
 }
 
 TEST_F(DamagedRecordTest, RecordsSetAsideEarlierAreKept)
@@ -368,6 +391,7 @@ TEST_P(RecordGuardTest, ARecordLeftByAnEarlierNodeIsNotInherited)
     ASSERT_EQ(node.CommitAttrChanges(), Z_OK);
     ZNode again(path.c_str());
     EXPECT_EQ(AttrNames(again), std::vector<std::string>{"new"});
+    RemoveAllAttrs(path);
 }
 
 SidecarRecord SampleRecord()
