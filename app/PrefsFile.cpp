@@ -227,10 +227,16 @@ status_t WritePrefsFile(const char* path, const ZMessage& fields)
     ZStagedFile staged;
     if (status == Z_OK)
         status = staged.SetTo(destination.Path());
+    // Where attributes are kept apart from the file, one record rewrite for the whole set,
+    // not one per setting; the staged file is out of sight until it is committed anyway.
+    if (status == Z_OK)
+        status = staged.File()->HoldAttrChanges();
     if (status == Z_OK)
         status = CopyForeignAttrs(destination.Path(), fields, staged.File());
     if (status == Z_OK)
         status = WriteFields(fields, staged.File());
+    if (status == Z_OK)
+        status = staged.File()->CommitAttrChanges();
     if (status == Z_OK)
         status = staged.Commit(ZClobber::Yes);
     return status;

@@ -4,12 +4,10 @@
 
 #include <benchmark/benchmark.h>
 
-#include <stdlib.h>
-
-#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "bench/BenchHome.h"
 #include "foundation/FolderWatcher.h"
 #include "zel/app/ZMessage.h"
 #include "zel/storage/NodeAttributes.h"
@@ -18,27 +16,10 @@
 
 namespace {
 
-// A private home, so that the store's records land in a folder of their own.
-// Never destroyed, so that it is still there when the folder is removed at exit.
-const std::string& Home()
-{
-    static const std::string& home = *[] {
-        char pattern[] = "/tmp/kiravo-bench-XXXXXX";
-        auto* made = new std::string(mkdtemp(pattern) ? pattern : "");
-        setenv("KIRAVO_HOME", made->c_str(), 1);
-        atexit([] {
-            std::error_code ignored;
-            std::filesystem::remove_all(Home(), ignored);
-        });
-        return made;
-    }();
-    return home;
-}
-
 void BM_SidecarAttributeWalk(benchmark::State& state)
 {
     set_attr_store_mode(AttrStoreMode::SidecarOnly);
-    const std::string folder = Home();
+    const std::string folder = BenchHome();
     if (folder.empty()) {
         state.SkipWithError("no temporary folder");
         return;

@@ -1,11 +1,13 @@
 // Any bytes as a node's record in the sidecar attribute store (a file in the user's settings
 // folder that anything may have damaged): a record that decodes encodes to the same bytes;
 // what is salvaged of a damaged one is itself a whole record; and through the store, every
-// attribute listed reads, and the node takes a new attribute afterwards.
+// attribute listed reads, and the node takes new attributes afterwards, one by one or held
+// back and written in one rewrite.
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -55,6 +57,23 @@ void CheckStore(const uint8_t* data, size_t size)
         abort();
     attr_info info;
     if (node.GetAttrInfo("fuzz", &info) != Z_OK || info.size != 4)
+        abort();
+
+    // Changes held back and written in one rewrite end as they would one by one.
+    std::set<std::string> expected;
+    for (const NamedAttrValue& attribute : all)
+        expected.insert(attribute.first);
+    expected.insert("held");
+    expected.erase("fuzz");
+    if (node.HoldAttrChanges() != Z_OK || node.RemoveAttr("fuzz") != Z_OK ||
+        node.WriteAttr("held", Z_INT32_TYPE, 0, "5678", 4) != 4 || node.CommitAttrChanges() != Z_OK)
+        abort();
+    std::vector<NamedAttrValue> after;
+    node.ReadAllAttrs(&after);
+    std::set<std::string> names;
+    for (const NamedAttrValue& attribute : after)
+        names.insert(attribute.first);
+    if (names != expected || after.size() != names.size())
         abort();
 }
 

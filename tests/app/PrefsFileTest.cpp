@@ -1,5 +1,8 @@
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <sys/xattr.h>
+#include <unistd.h>
 
 #include <cinttypes>
 #include <cmath>
@@ -13,6 +16,7 @@
 
 #include "app/PrefsFile.h"
 #include "tests/app/PrefsTestSupport.h"
+#include "tests/support/RecordRewrites.h"
 #include "zel/storage/AttrBackend.h"
 #include "zel/storage/NodeAttributes.h"
 #include "zel/storage/SidecarAttrStore.h"
@@ -30,6 +34,21 @@ ZMessage SampleFields()
     fields.AddInt32("MaxConnections", 3);
     fields.AddString("DefaultURL", "kiravo:Startup.html");
     fields.AddRect("DefaultBrowserWindowRect", ZRect(90, 32, 702, 600));
+    return fields;
+}
+
+// The sample and 75 more settings, about as many as the program keeps; `seed` gives every
+// value a different one.
+ZMessage ManyFields(int32 seed)
+{
+    ZMessage fields = SampleFields();
+    fields.ReplaceInt32("MaxConnections", seed);
+    for (int32 i = 0; i < 25; i++) {
+        const std::string key = "Setting" + std::to_string(i);
+        fields.AddBool((key + "Bool").c_str(), (i + seed) % 2 == 0);
+        fields.AddInt32((key + "Int").c_str(), i * 1000 - seed);
+        fields.AddString((key + "Text").c_str(), std::string(size_t(i), char('a' + seed)).c_str());
+    }
     return fields;
 }
 
@@ -296,6 +315,69 @@ TEST_F(SidecarPrefsFileTest, EverySaveLeavesOneRecord)
         ASSERT_EQ(WritePrefsFile(Path().c_str(), fields), Z_OK);
     }
     EXPECT_EQ(std::distance(fs::directory_iterator(RecordFolder()), fs::directory_iterator()), 1);
+}
+
+// However many settings there are, a save rewrites the record of the new file once; what it
+// saved reads back exactly, with the attributes other programs keep there.
+TEST_F(SidecarPrefsFileTest, ASaveRewritesTheRecordOnce)
+{
+    ASSERT_TRUE(WriteTestAttr(Path(), "Stranger", Z_RAW_TYPE, {1, 2, 3}));
+    RecordRewrites rewrites;
+    ASSERT_TRUE(rewrites.Watching());
+    const ZMessage saved = ManyFields(0);
+    ASSERT_EQ(WritePrefsFile(Path().c_str(), saved), Z_OK);
+    EXPECT_EQ(rewrites.Take(), 1u);
+
+    ZMessage fields = ManyFields(1);
+    ASSERT_EQ(ReadPrefsFile(Path().c_str(), &fields), Z_OK);
+    EXPECT_EQ(Flat(fields), Flat(saved));
+    type_code type = 0;
+    AttrBytes bytes;
+    ASSERT_TRUE(ReadTestAttr(Path(), "Stranger", &type, &bytes));
+    EXPECT_EQ(type, Z_RAW_TYPE);
+    EXPECT_EQ(bytes, (AttrBytes{1, 2, 3}));
+    EXPECT_EQ(AttrNameSet(Path()).size(), size_t(saved.CountNames(Z_ANY_TYPE)) + 1);
+}
+
+// A save killed part way (each round at another point of the saves that follow the first)
+// leaves the settings of one save whole, never a mix of two or a file without its record, and
+// the next save is whole.
+TEST_F(SidecarPrefsFileTest, ASaveKilledPartWayLeavesOneWholeSet)
+{
+    const ZMessage sets[2] = {ManyFields(0), ManyFields(1)};
+    ASSERT_EQ(WritePrefsFile(Path().c_str(), sets[0]), Z_OK);
+    for (int round = 0; round < 40; round++) {
+        int ready[2];
+        ASSERT_EQ(pipe(ready), 0);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            close(ready[0]);
+            for (int save = 1;; save++) {
+                if (WritePrefsFile(Path().c_str(), sets[save % 2]) != Z_OK)
+                    _exit(1);
+                if (save == 1 && write(ready[1], "s", 1) != 1)
+                    _exit(1);
+            }
+        }
+        close(ready[1]);
+        char byte;
+        EXPECT_EQ(read(ready[0], &byte, 1), 1);
+        close(ready[0]);
+        usleep(useconds_t(round * 97 % 3000));  // up to about one save
+        kill(child, SIGKILL);
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFSIGNALED(status)) << "the saves failed in round " << round;
+
+        ZMessage fields = ManyFields(2);
+        ASSERT_EQ(ReadPrefsFile(Path().c_str(), &fields), Z_OK);
+        EXPECT_TRUE(Flat(fields) == Flat(sets[0]) || Flat(fields) == Flat(sets[1])) << "round " << round;
+    }
+    ASSERT_EQ(WritePrefsFile(Path().c_str(), sets[1]), Z_OK);
+    ZMessage fields = ManyFields(2);
+    ASSERT_EQ(ReadPrefsFile(Path().c_str(), &fields), Z_OK);
+    EXPECT_EQ(Flat(fields), Flat(sets[1]));
 }
 
 // Values other programs put on the settings file, however short, come through a save

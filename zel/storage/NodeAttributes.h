@@ -6,6 +6,9 @@
 //
 // AttrStoreMode::SidecarOnly makes every node keep its attributes in the sidecar store
 // alone; it exists so that tests can exercise that store on any file system.
+//
+// Given held changes, the sidecar store's part is held back until CommitHeld (see
+// SidecarAttrStore.h); extended attributes are written at once all the same.
 
 #include "zel/storage/SidecarAttrStore.h"
 #include "zel/storage/XattrBackend.h"
@@ -17,7 +20,7 @@ AttrStoreMode attr_store_mode();
 
 class NodeAttributes {
 public:
-    explicit NodeAttributes(int fd) : mXattrs(fd), mSidecar(fd) {}
+    explicit NodeAttributes(int fd, HeldAttrChanges* held = nullptr) : mXattrs(fd), mSidecar(fd, held) {}
 
     status_t Read(const char* name, AttrValue* value);
     status_t Write(const char* name, const AttrValue& value);
@@ -26,6 +29,7 @@ public:
     // Every attribute with its value, in List's order, each store read once: for walks over
     // many attributes. One that cannot be read is left out.
     status_t ReadAll(std::vector<NamedAttrValue>* attributes);
+    status_t CommitHeld() { return mSidecar.CommitHeld(); }
 
 private:
     XattrBackend mXattrs;

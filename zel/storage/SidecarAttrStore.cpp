@@ -6,6 +6,7 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstddef>
@@ -117,6 +118,30 @@ bool HandleStamp(int fd, int64* seconds, uint32* nanoseconds)
     return false;
 }
 
+void PutValue(SidecarRecord* record, const std::string& name, const AttrValue& value)
+{
+    if (AttrValue* found = record->Find(name))
+        *found = value;
+    else
+        record->attributes.emplace_back(name, value);
+}
+
+// Makes the changes in order, as the writes and removals held back would have.
+void ApplyHeld(const HeldAttrChanges& held, SidecarRecord* record)
+{
+    for (const auto& change : held.changes) {
+        if (change.second) {
+            PutValue(record, change.first, *change.second);
+            continue;
+        }
+        auto& attributes = record->attributes;
+        auto it = std::find_if(attributes.begin(), attributes.end(),
+                               [&](const auto& a) { return a.first == change.first; });
+        if (it != attributes.end())
+            attributes.erase(it);
+    }
+}
+
 bool SameBirth(const SidecarRecord& record, int64 seconds, uint32 nanoseconds)
 {
     bool known = seconds != 0 || nanoseconds != 0;
@@ -210,7 +235,10 @@ status_t SidecarAttrStore::ReadRecord(SidecarRecord* record) const
 {
     std::lock_guard<std::recursive_mutex> hold(sRecordLock);
     Identity identity;
-    return LoadCurrent(&identity, record);
+    status_t status = LoadCurrent(&identity, record);
+    if (status == Z_OK && mHeld)
+        ApplyHeld(*mHeld, record);
+    return status;
 }
 
 status_t SidecarAttrStore::Read(const char* name, AttrValue* value)
@@ -230,6 +258,12 @@ status_t SidecarAttrStore::Write(const char* name, const AttrValue& value)
 {
     if (value.data.size() > kMaxAttrValueSize)
         return Z_BAD_VALUE;
+    if (mHeld) {
+        status_t status = CheckWritable();
+        if (status == Z_OK)
+            mHeld->changes.emplace_back(name, value);
+        return status;
+    }
     std::lock_guard<std::recursive_mutex> hold(sRecordLock);
     Identity identity;
     SidecarRecord record;
@@ -240,10 +274,7 @@ status_t SidecarAttrStore::Write(const char* name, const AttrValue& value)
         status = Load(identity, &record);
     if (status != Z_OK)
         return status;
-    if (AttrValue* found = record.Find(name))
-        *found = value;
-    else
-        record.attributes.emplace_back(name, value);
+    PutValue(&record, name, value);
     return Save(identity, record);
 }
 
@@ -255,15 +286,39 @@ status_t SidecarAttrStore::Remove(const char* name)
     status_t status = LoadCurrent(&identity, &record);
     if (status != Z_OK)
         return status;
+    if (mHeld)
+        ApplyHeld(*mHeld, &record);
     for (auto it = record.attributes.begin(); it != record.attributes.end(); ++it) {
         if (it->first == name) {
             if ((status = CheckWritable()) != Z_OK)
                 return status;
+            if (mHeld) {
+                mHeld->changes.emplace_back(name, std::nullopt);
+                return Z_OK;
+            }
             record.attributes.erase(it);
             return Save(identity, record);
         }
     }
     return Z_ENTRY_NOT_FOUND;
+}
+
+status_t SidecarAttrStore::CommitHeld()
+{
+    if (!mHeld || mHeld->changes.empty())
+        return Z_OK;
+    HeldAttrChanges held;
+    held.changes.swap(mHeld->changes);
+    std::lock_guard<std::recursive_mutex> hold(sRecordLock);
+    Identity identity;
+    SidecarRecord record;
+    status_t status = CheckWritable();
+    if (status == Z_OK)
+        status = LoadCurrent(&identity, &record);
+    if (status != Z_OK)
+        return status;
+    ApplyHeld(held, &record);
+    return Save(identity, record);
 }
 
 status_t SidecarAttrStore::List(std::vector<std::string>* names)

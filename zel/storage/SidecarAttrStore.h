@@ -10,7 +10,12 @@
 // change as they would for an extended attribute. A damaged record is set aside where it is
 // first met (renamed "<name>.damaged", or "<name>.damaged-N" beside earlier ones) and
 // reported once; the attributes that could still be read take its place.
+//
+// A store given held changes (HeldAttrChanges) keeps its writes and removals there instead of
+// rewriting the record for each; reads see them, and CommitHeld applies them all to the
+// current record and rewrites it once.
 
+#include <optional>
 #include <string>
 
 #include "zel/storage/AttrBackend.h"
@@ -18,10 +23,17 @@
 
 struct SidecarRecord;
 
+// Changes to one node's record not yet written, in the order they were made: a value, or
+// none for a removal.
+struct HeldAttrChanges {
+    std::vector<std::pair<std::string, std::optional<AttrValue>>> changes;
+};
+
 class SidecarAttrStore : public AttrBackend {
 public:
-    // `fd` is an open descriptor of the node; it stays owned by the caller.
-    explicit SidecarAttrStore(int fd) : mFd(fd) {}
+    // `fd` is an open descriptor of the node; it stays owned by the caller, as do `held`
+    // changes, when given.
+    explicit SidecarAttrStore(int fd, HeldAttrChanges* held = nullptr) : mFd(fd), mHeld(held) {}
 
     status_t Read(const char* name, AttrValue* value) override;
     status_t Write(const char* name, const AttrValue& value) override;
@@ -29,6 +41,9 @@ public:
     status_t List(std::vector<std::string>* names) override;
     // Appends every attribute with its value, reading the record once.
     status_t ReadAll(std::vector<NamedAttrValue>* attributes);
+    // Writes the held changes in one rewrite of the record and forgets them, whether or not
+    // that succeeds (on failure the record stays as it was).
+    status_t CommitHeld();
 
     // Drops the record of a node whose last name was removed.
     static void ForgetNode(const node_ref& node);
@@ -58,4 +73,5 @@ private:
     static void SetAside(const std::string& path, const SidecarRecord* salvaged);
 
     int mFd;
+    HeldAttrChanges* mHeld;
 };

@@ -14,6 +14,8 @@
 #include "zel/storage/ZEntry.h"
 #include "zel/storage/ZPath.h"
 
+ZNode::ZNode() = default;
+
 ZNode::ZNode(const char* path)
 {
     SetTo(path);
@@ -77,6 +79,7 @@ void ZNode::Unset()
     mAttrNames.clear();
     mNextAttr = 0;
     mAttrsListed = false;
+    mHeld.reset();
 }
 
 status_t ZNode::Fail(status_t status)
@@ -182,7 +185,7 @@ ssize_t ZNode::ReadAttr(const char* name, type_code, off_t_z offset, void* buffe
     if (offset < 0 || (!buffer && length > 0))
         return Z_BAD_VALUE;
     AttrValue value;
-    status_t status = NodeAttributes(mFd).Read(name, &value);
+    status_t status = NodeAttributes(mFd, mHeld.get()).Read(name, &value);
     if (status != Z_OK)
         return status;
     if (uint64(offset) >= value.data.size())
@@ -202,7 +205,7 @@ ssize_t ZNode::WriteAttr(const char* name, type_code type, off_t_z offset, const
     if (offset < 0 || (!buffer && length > 0) || length > kMaxAttrValueSize ||
         uint64(offset) > kMaxAttrValueSize - length)
         return Z_BAD_VALUE;
-    NodeAttributes attributes(mFd);
+    NodeAttributes attributes(mFd, mHeld.get());
     AttrValue value;
     if (offset > 0) {
         status_t status = attributes.Read(name, &value);
@@ -228,7 +231,7 @@ status_t ZNode::RemoveAttr(const char* name)
         return mStatus;
     if (status_t status = CheckAttrName(name); status != Z_OK)
         return status;
-    return NodeAttributes(mFd).Remove(name);
+    return NodeAttributes(mFd, mHeld.get()).Remove(name);
 }
 
 status_t ZNode::CopyAttrTo(const char* name, ZNode* target) const
@@ -240,8 +243,8 @@ status_t ZNode::CopyAttrTo(const char* name, ZNode* target) const
     if (status_t status = CheckAttrName(name); status != Z_OK)
         return status;
     AttrValue value;
-    status_t status = NodeAttributes(mFd).Read(name, &value);
-    return status == Z_OK ? NodeAttributes(target->mFd).Write(name, value) : status;
+    status_t status = NodeAttributes(mFd, mHeld.get()).Read(name, &value);
+    return status == Z_OK ? NodeAttributes(target->mFd, target->mHeld.get()).Write(name, value) : status;
 }
 
 status_t ZNode::ReadAllAttrs(std::vector<NamedAttrValue>* attributes) const
@@ -251,7 +254,7 @@ status_t ZNode::ReadAllAttrs(std::vector<NamedAttrValue>* attributes) const
     if (!attributes)
         return Z_BAD_VALUE;
     std::vector<NamedAttrValue> all;
-    status_t status = NodeAttributes(mFd).ReadAll(&all);
+    status_t status = NodeAttributes(mFd, mHeld.get()).ReadAll(&all);
     for (NamedAttrValue& attribute : all) {
         if (attribute.first.size() < size_t(Z_ATTR_NAME_LENGTH))
             attributes->push_back(std::move(attribute));
@@ -268,7 +271,7 @@ status_t ZNode::GetAttrInfo(const char* name, attr_info* info) const
     if (!info)
         return Z_BAD_VALUE;
     AttrValue value;
-    status_t status = NodeAttributes(mFd).Read(name, &value);
+    status_t status = NodeAttributes(mFd, mHeld.get()).Read(name, &value);
     if (status != Z_OK)
         return status;
     info->type = value.type;
@@ -284,7 +287,7 @@ status_t ZNode::GetNextAttrName(char* buffer)
         return Z_BAD_VALUE;
     if (!mAttrsListed) {
         mAttrNames.clear();
-        status_t status = NodeAttributes(mFd).List(&mAttrNames);
+        status_t status = NodeAttributes(mFd, mHeld.get()).List(&mAttrNames);
         if (status != Z_OK)
             return status;
         mAttrsListed = true;
@@ -308,6 +311,26 @@ status_t ZNode::RewindAttrs()
     mAttrNames.clear();
     mNextAttr = 0;
     return Z_OK;
+}
+
+status_t ZNode::HoldAttrChanges()
+{
+    if (mStatus != Z_OK)
+        return mStatus;
+    if (!mHeld)
+        mHeld = std::make_unique<HeldAttrChanges>();
+    return Z_OK;
+}
+
+status_t ZNode::CommitAttrChanges()
+{
+    if (mStatus != Z_OK)
+        return mStatus;
+    if (!mHeld)
+        return Z_OK;
+    status_t status = NodeAttributes(mFd, mHeld.get()).CommitHeld();
+    mHeld.reset();
+    return status;
 }
 
 bool ZNode::operator==(const ZNode& other) const

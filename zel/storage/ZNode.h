@@ -8,6 +8,7 @@
 
 #include <sys/types.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -17,10 +18,11 @@
 
 class ZDirectory;
 class ZEntry;
+struct HeldAttrChanges;
 
 class ZNode : public ZStatable {
 public:
-    ZNode() = default;
+    ZNode();
     explicit ZNode(const char* path);
     explicit ZNode(const entry_ref* ref);
     explicit ZNode(const ZEntry* entry);
@@ -58,6 +60,15 @@ public:
     status_t GetNextAttrName(char* buffer);
     status_t RewindAttrs();
 
+    // Where attributes are kept apart from the node (no extended attributes on its file
+    // system, or values too large for them), every change rewrites the node's whole record.
+    // Between HoldAttrChanges and CommitAttrChanges such changes are held back and then
+    // written in one rewrite: for saves that set many attributes at once. Reads in between
+    // see them; extended attributes are written at once as ever. A failed commit leaves the
+    // record as it was; closing the node drops changes not committed.
+    status_t HoldAttrChanges();
+    status_t CommitAttrChanges();
+
     // Whether both are open on the same node (however they were reached).
     bool operator==(const ZNode& other) const;
     bool operator!=(const ZNode& other) const { return !(*this == other); }
@@ -84,4 +95,6 @@ private:
     std::vector<std::string> mAttrNames;
     size_t mNextAttr = 0;
     bool mAttrsListed = false;
+    // Set while changes are held back.
+    std::unique_ptr<HeldAttrChanges> mHeld;
 };

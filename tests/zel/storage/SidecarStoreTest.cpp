@@ -3,12 +3,14 @@
 
 #include <cinttypes>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "tests/support/RecordRewrites.h"
 #include "tests/zel/storage/StorageTestSupport.h"
 #include "zel/storage/FindDirectory.h"
 #include "zel/storage/SidecarAttrStore.h"
@@ -90,6 +92,15 @@ class DamagedRecordTest : public SidecarStoreTest {
 protected:
     void SetUp() override
     {
+        // Records set aside by earlier tests in this process: a new file given a reused node
+        // number would find its own set aside under another name.
+        std::string folder = RecordPathOf(mDir.Path());
+        folder.resize(folder.rfind('/'));
+        std::error_code none;
+        for (const auto& entry : std::filesystem::directory_iterator(folder, none)) {
+            if (entry.path().filename().string().find(".damaged") != std::string::npos)
+                std::filesystem::remove(entry.path(), none);
+        }
         gReports.clear();
         SidecarAttrStore::SetDamageReporter([](const char* aside, size_t kept) {
             gReports.push_back(std::string(aside) + " " + std::to_string(kept));
@@ -108,6 +119,109 @@ protected:
         return path;
     }
 };
+
+// Every attribute with its value, in the node's order.
+std::vector<std::string> AttrsOf(ZNode& node)
+{
+    std::vector<std::string> attributes;
+    for (const std::string& name : AttrNames(node)) {
+        char value[64] = {};
+        ssize_t size = node.ReadAttr(name.c_str(), Z_RAW_TYPE, 0, value, sizeof(value));
+        attributes.push_back(name + "=" + (size >= 0 ? std::string(value, size_t(size)) : "?"));
+    }
+    return attributes;
+}
+
+std::vector<std::string> AttrsOf(const std::string& path)
+{
+    ZNode node(path.c_str());
+    return AttrsOf(node);
+}
+
+// Through the storage kit, so that the node's record goes too and no later node that gets
+// the same number meets it.
+void RemoveAllAttrs(const std::string& path)
+{
+    ZNode node(path.c_str());
+    for (const std::string& name : AttrNames(node))
+        EXPECT_EQ(node.RemoveAttr(name.c_str()), Z_OK) << name;
+}
+
+// Held changes end as the same changes made one by one would, and are seen by reads of the
+// node holding them along the way, while the record is written once, at the commit.
+TEST_F(SidecarStoreTest, HeldChangesEndAsChangesMadeOneByOneInOneRewrite)
+{
+    struct Step {
+        const char* name;
+        const char* value;  // null removes
+        off_t_z offset;
+    };
+    const Step steps[] = {
+        {"a", "one", 0},   {"b", "two", 0}, {"a", "uno", 0},    {"b", nullptr, 0}, {"c", "three", 0},
+        {"b", "again", 0}, {"c", "XY", 2},  {"a", nullptr, 0}, {"a", "last", 0},  {"gap", "g", 3},
+    };
+    RecordRewrites rewrites;
+    ASSERT_TRUE(rewrites.Watching());
+    const std::string directPath = MakeFile("direct"), heldPath = MakeFile("held");
+    ZNode direct(directPath.c_str()), held(heldPath.c_str());
+    ASSERT_EQ(held.HoldAttrChanges(), Z_OK);
+    for (const Step& step : steps) {
+        SCOPED_TRACE(std::string(step.name) + " " + (step.value ? step.value : "removed"));
+        for (ZNode* node : {&direct, &held}) {
+            if (step.value)
+                ASSERT_EQ(node->WriteAttr(step.name, Z_RAW_TYPE, step.offset, step.value, strlen(step.value)),
+                          ssize_t(strlen(step.value)));
+            else
+                ASSERT_EQ(node->RemoveAttr(step.name), Z_OK);
+        }
+        EXPECT_EQ(AttrsOf(held), AttrsOf(direct));
+    }
+    EXPECT_EQ(held.RemoveAttr("never written"), Z_ENTRY_NOT_FOUND);
+    EXPECT_EQ(rewrites.Take(), std::size(steps)) << "one rewrite per change made directly, none held";
+    EXPECT_TRUE(AttrsOf(heldPath).empty()) << "nothing written before the commit";
+
+    ASSERT_EQ(held.CommitAttrChanges(), Z_OK);
+    EXPECT_EQ(rewrites.Take(), 1u);
+    EXPECT_EQ(AttrsOf(heldPath), AttrsOf(directPath));
+    EXPECT_EQ(AttrsOf(heldPath),
+              (std::vector<std::string>{"c=thXYe", "b=again", "a=last", std::string("gap=\0\0\0g", 8)}));
+
+    // After the commit, changes are written at once again.
+    ASSERT_EQ(held.WriteAttr("after", Z_RAW_TYPE, 0, "x", 1), 1);
+    EXPECT_EQ(rewrites.Take(), 1u);
+    EXPECT_EQ(held.CommitAttrChanges(), Z_OK);
+    EXPECT_EQ(rewrites.Take(), 0u);
+    RemoveAllAttrs(directPath);
+    RemoveAllAttrs(heldPath);
+}
+
+// The commit applies the held changes to the record as it is then, so that changes made
+// meanwhile through another handle survive; changes never committed are dropped.
+TEST_F(SidecarStoreTest, HeldChangesGoOverTheRecordAsItIsAtTheCommit)
+{
+    const std::string path = MakeFile("file");
+    ZNode first(path.c_str());
+    ASSERT_EQ(first.WriteAttr("kept", Z_RAW_TYPE, 0, "k", 1), 1);
+    ASSERT_EQ(first.HoldAttrChanges(), Z_OK);
+    ASSERT_EQ(first.WriteAttr("held", Z_RAW_TYPE, 0, "h", 1), 1);
+    ASSERT_EQ(first.RemoveAttr("kept"), Z_OK);
+    ASSERT_EQ(ZNode(path.c_str()).WriteAttr("meanwhile", Z_RAW_TYPE, 0, "m", 1), 1);
+    const std::vector<std::string> expected = {"meanwhile=m", "held=h"};
+    EXPECT_EQ(AttrsOf(first), expected);
+    ASSERT_EQ(first.CommitAttrChanges(), Z_OK);
+    EXPECT_EQ(AttrsOf(path), expected);
+
+    RecordRewrites rewrites;
+    {
+        ZNode dropped(path.c_str());
+        ASSERT_EQ(dropped.HoldAttrChanges(), Z_OK);
+        ASSERT_EQ(dropped.WriteAttr("dropped", Z_RAW_TYPE, 0, "d", 1), 1);
+        ASSERT_EQ(dropped.RemoveAttr("held"), Z_OK);
+    }
+    EXPECT_EQ(rewrites.Take(), 0u);
+    EXPECT_EQ(AttrsOf(path), expected);
+    RemoveAllAttrs(path);
+}
 
 // Each attribute in the record takes 2 + 1 + 4 + 4 + 4 = 15 bytes after a 24-byte header.
 TEST_F(DamagedRecordTest, TheReadableAttributesAreKeptAndTheRecordSetAsideOnce)
@@ -153,6 +267,28 @@ TEST_F(DamagedRecordTest, TheReadableAttributesAreKeptAndTheRecordSetAsideOnce)
         unlink((record + ".damaged").c_str());
         ASSERT_EQ(unlink(path.c_str()), 0);
     }
+}
+
+// A record damaged behind the back of a node holding changes is met at the commit and
+// handled there as anywhere else: set aside and reported once, what can be read kept.
+TEST_F(DamagedRecordTest, AHeldCommitSetsADamagedRecordAsideAndKeepsWhatCanBeRead)
+{
+    std::vector<uint8> bytes;
+    std::string path = MakeFileWithRecord(&bytes);
+    std::string record = RecordPathOf(path);
+    ZNode node(path.c_str());
+    ASSERT_EQ(node.HoldAttrChanges(), Z_OK);
+    ASSERT_EQ(node.WriteAttr("d", Z_INT32_TYPE, 0, "5678", 4), 4);
+    bytes.resize(bytes.size() - 3);
+    WriteBytes(record, bytes);
+    ASSERT_EQ(node.CommitAttrChanges(), Z_OK);
+    EXPECT_EQ(gReports, (std::vector<std::string>{record + ".damaged 2"}));
+    EXPECT_EQ(ReadBytes(record + ".damaged"), bytes);
+    ZNode again(path.c_str());
+    EXPECT_EQ(AttrNames(again), (std::vector<std::string>{"a", "b", "d"}));
+    EXPECT_EQ(gReports.size(), 1u);
+    RemoveAllAttrs(path);
+    unlink((record + ".damaged").c_str());
 }
 
 TEST_F(DamagedRecordTest, RecordsSetAsideEarlierAreKept)
@@ -248,6 +384,14 @@ TEST_P(RecordGuardTest, ARecordLeftByAnEarlierNodeIsNotInherited)
     EXPECT_EQ(node.GetAttrInfo("old", &info), Z_ENTRY_NOT_FOUND);
     char name[Z_ATTR_NAME_LENGTH];
     EXPECT_EQ(node.GetNextAttrName(name), Z_ENTRY_NOT_FOUND);
+
+    // Nor by changes held and written in one rewrite over it.
+    ASSERT_EQ(node.HoldAttrChanges(), Z_OK);
+    ASSERT_EQ(node.WriteAttr("new", Z_INT32_TYPE, 0, "5678", 4), 4);
+    ASSERT_EQ(node.CommitAttrChanges(), Z_OK);
+    ZNode again(path.c_str());
+    EXPECT_EQ(AttrNames(again), std::vector<std::string>{"new"});
+    RemoveAllAttrs(path);
 }
 
 SidecarRecord SampleRecord()
