@@ -246,10 +246,11 @@ void HTMLWorker::ConsumerFinished(ZMessage* message)
     message->FindPointer("Consumer", &pointer);
     if (ConsumerInfo* info = FindConsumerInfo(static_cast<Consumer*>(pointer)))
         info->status = kStoreComplete;
-    if (pointer && pointer == mDocConsumer) {
+    if (pointer && pointer == mDocConsumer)
         mDocConsumerComplete = true;
-        UpdateStatus();
-    }
+    // Any consumer's end may be the page's: an image reader that finishes its image quits
+    // before it reports that last pass, so no later update would ever total the page.
+    UpdateStatus();
     ScheduleWork();
     UnlockViewWindow();
 }
