@@ -107,11 +107,14 @@ protected:
 
     void Post(ZMessage& message) { mWindow->PostMessage(&message); }
 
+    // Returns once the window has handled the request, so that a wait for the load to end
+    // never sees the state from before it began.
     void Open(const std::string& url)
     {
         ZMessage open(kOpenURLMessage);
         open.AddString("url", url.c_str());
-        Post(open);
+        ZMessage handled;
+        ASSERT_EQ(Z_OK, ZMessenger(mWindow).SendMessage(&open, &handled));
     }
 
     // Opens the URL and waits until the view has nothing more to load.
