@@ -215,13 +215,15 @@ protected:
         InstallResourceServices(mSaved);
     }
 
-    // A URL of its own each time: the image cache outlives the test.
+    // A URL of its own each time: the image cache outlives the test. The test holds a
+    // reference until it drops it.
     UResourceImp* HeldResource(std::string* url)
     {
         static int sCount = 0;
         *url = "http://images.test/held-" + std::to_string(++sCount) + ".gif";
         auto* resource = new UResourceImp(url->c_str(), new BucketStore, nullptr, nullptr);
         resource->SetContentType("image/gif");
+        resource->RefCount(1);
         mCache.Add(resource);
         return resource;
     }
@@ -252,6 +254,7 @@ TEST_F(HeldImageTest, AbortDropsAnImageStillLoading)
     held->Flush(kStoreComplete);
     // The cache double, which owns the resource, outlives the reader only when this waits.
     EXPECT_TRUE(mWorker->WaitForConsumersToEnd(1));
+    held->RefCount(-1);
 }
 
 // The handle's reference moves from the replaced resource to its replacement.
