@@ -341,8 +341,8 @@ bool HTMLView::MakeImagePage()
     mNewDocRes = generated;
     mImageURL = url;
     mNewDocIsForm = false;
-    mBusy = false;
-    UpdateURLView();
+    // Still busy: the generated page replaces the shown one next, and that waits for the old
+    // page's worker with the window unlocked, where nothing may look finished.
     ClearProgressStr();
     return true;
 }

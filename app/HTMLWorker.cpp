@@ -127,6 +127,7 @@ void HTMLWorker::MessageReceived(ZMessage* message)
         case kConsumerQuit: ConsumerQuit(message); break;
         case kConsumerFinished: ConsumerFinished(message); break;
         case kWorkerFinish: Finish(message); break;
+        case kWorkerDocumentParsed: DocumentParsed(); break;
         case kWorkerDoWork: DoWork(); break;
         case kWorkerRelayout:
             if (mHTMLView)
@@ -159,8 +160,10 @@ void HTMLWorker::AddConsumer(ZMessage* message)
         // a parser that ended before it was followed has still finished its page.
         if (!gone)
             StopConsumer(consumer, kWindowLockTimeout);
+        // Known only now, its end goes behind what it sent before it ended: the images it
+        // started are followed first, or the page would count as done without them.
         if (isDocConsumer)
-            DocumentParsed();
+            PostMessage(kWorkerDocumentParsed);
         return;
     }
     if (isDocConsumer)
@@ -246,10 +249,11 @@ void HTMLWorker::ConsumerFinished(ZMessage* message)
     message->FindPointer("Consumer", &pointer);
     if (ConsumerInfo* info = FindConsumerInfo(static_cast<Consumer*>(pointer)))
         info->status = kStoreComplete;
-    if (pointer && pointer == mDocConsumer) {
+    if (pointer && pointer == mDocConsumer)
         mDocConsumerComplete = true;
-        UpdateStatus();
-    }
+    // Any consumer's end may be the page's: an image reader that finishes its image quits
+    // before it reports that last pass, so no later update would ever total the page.
+    UpdateStatus();
     ScheduleWork();
     UnlockViewWindow();
 }

@@ -19,6 +19,7 @@ enum : uint32 {
     kWorkerDoWork = 'Dswk',
     kWorkerRelayout = 'RlVw',
     kWorkerFinish = 'Wfin',        // "HTMLDoc" pointer
+    kWorkerDocumentParsed = 'Wdps',
 };
 
 struct ConsumerInfo {

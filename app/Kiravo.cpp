@@ -262,7 +262,7 @@ void Kiravo::MessageReceived(ZMessage* message)
             if (strncasecmp(url.String(), "javascript:", 11) != 0)
                 OpenArgument(url.String());
             mWindowOpened = true;
-            LastWindowCheck(nullptr, message);
+            LastWindowCheck(message);
             break;
         }
         case kOpenURLMessage: {
@@ -277,12 +277,7 @@ void Kiravo::MessageReceived(ZMessage* message)
         case kFolderFileRemoved: HandFolderNotice(message); break;
         case kReloadAllMessage: ReloadAllWindows(); break;
         case kWritePrefsMessage: WritePrefs(); break;
-        case kWindowClosedMessage: {
-            void* window = nullptr;
-            message->FindPointer("window", &window);
-            LastWindowCheck(window, message);
-            break;
-        }
+        case kWindowClosedMessage: LastWindowCheck(message); break;
         default: ZApplication::MessageReceived(message);
     }
 }
@@ -295,16 +290,15 @@ void Kiravo::HandFolderNotice(ZMessage* notice)
         gBasicAuthFolder->MessageReceived(notice);
 }
 
-void Kiravo::LastWindowCheck(const void* excluded, const ZMessage* message)
+void Kiravo::LastWindowCheck(const ZMessage* message)
 {
     if (gRunningAsEmbrel)
         return;
-    WindowRoster& roster = WindowRoster::Get();
-    for (int32 i = 0; i < roster.Count(); i++) {
-        ZWindow* window = roster.At(i);
-        if (window && window != excluded && dynamic_cast<HTMLWindow*>(window))
-            return;
-    }
+    // Not the roster: a closing window says so before it leaves the roster, so two windows
+    // closing at once could each find the other still there, and nobody would quit. A window
+    // counts itself out before it says it closed.
+    if (HTMLWindow::CountLiveWindows() > 0)
+        return;
     bool fullScreen = false;
     if (gPreferences.GetBool("SaveWindowPos", false) && message->FindBool("FullScreen", &fullScreen) == Z_OK)
         gPreferences.ReplaceBool("FullScreen", fullScreen);

@@ -56,7 +56,7 @@ private:
     static void Cleanup();
     void OpenArgument(const char* argument);
     void HandFolderNotice(ZMessage* notice);
-    void LastWindowCheck(const void* excluded, const ZMessage* message);
+    void LastWindowCheck(const ZMessage* message);
 
     ThreadRegistry mThreads;
     bool mWindowOpened = false;

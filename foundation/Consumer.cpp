@@ -88,10 +88,14 @@ void Consumer::SetError(bool error)
 
 void Consumer::Kill()
 {
-    mKilled = true;
+    // Once, and under the listeners' lock: each listener learns of the end exactly once,
+    // from this notice or from AddListener's answer, never from both (a failed write ends
+    // the consumer twice).
     std::vector<ZMessenger> listeners;
     {
         std::lock_guard<std::mutex> lock(mListenersLock);
+        if (mKilled.exchange(true))
+            return;
         listeners.swap(mListeners);
     }
     ZMessage message(kConsumerQuit);

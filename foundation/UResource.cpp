@@ -62,13 +62,19 @@ UResourceImp* FromCache(ResourceCache* cache, const ZString& url, ForceCache for
     return resource;
 }
 
+// Looked up and filed under one hold of the cache's lock: two loads of one URL at once would
+// each find no entry, and the second would displace the first's resource, which dies while
+// its view still loads it.
 void FileInCache(ResourceCache* cache, UResourceImp* resource)
 {
+    if (!cache->Lock())
+        return;
     UResourceImp* existing = cache->Cached(resource->GetURL(), true);
+    if (!existing)
+        cache->Add(resource);
+    cache->Unlock();
     if (existing)
         existing->RefCount(-1);
-    else
-        cache->Add(resource);
 }
 
 // The built-in pages of the application, named by what follows "kiravo:".

@@ -138,6 +138,10 @@ void HTTP::Finish(NetResult result)
         }
         followUp = false;
     }
+    // A failed exchange may have left part of its reply unread: whoever shares the
+    // connection next would read that as its own reply.
+    if (result != kNetOK)
+        SetReuse(false);
     CloseSocket();
     if (!followUp)
         Quit();

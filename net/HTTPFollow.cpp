@@ -178,7 +178,10 @@ NetResult HTTP::SetLastModified(int32 time)
     UResourceImp* copy = cache->Cached(mResource->GetURL(), true);
     if (!copy)
         return kNetOK;
-    if (copy == mResource) {
+    // A copy still being loaded by another transfer is neither judged nor shared: its date
+    // may not be known yet, and this transfer would end the copy before its own transfer
+    // did. Each load goes on with its own resource. (A 304 has nothing else to show.)
+    if (copy == mResource || (mCode != 304 && copy->GetStatus() != kStoreComplete)) {
         copy->RefCount(-1);
         return kNetOK;
     }

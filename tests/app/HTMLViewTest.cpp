@@ -107,11 +107,14 @@ protected:
 
     void Post(ZMessage& message) { mWindow->PostMessage(&message); }
 
+    // Returns once the window has handled the request, so that a wait for the load to end
+    // never sees the state from before it began.
     void Open(const std::string& url)
     {
         ZMessage open(kOpenURLMessage);
         open.AddString("url", url.c_str());
-        Post(open);
+        ZMessage handled;
+        ASSERT_EQ(Z_OK, ZMessenger(mWindow).SendMessage(&open, &handled));
     }
 
     // Opens the URL and waits until the view has nothing more to load.
@@ -191,6 +194,28 @@ TEST_F(HTMLViewTest, ImagePageEscapesItsURL)
     // The generated page holds one image and nothing a crafted name could add.
     EXPECT_NE(nullptr, document->GetNextImage(nullptr));
     EXPECT_EQ(nullptr, document->GetNextImage(document->GetNextImage(nullptr)));
+}
+
+// The page is parsed while its image is held half sent: the image's end, which its reader
+// announces only by quitting, is what finishes the page.
+TEST_F(HTMLViewTest, APageIsDoneWhenItsLastImageEnds)
+{
+    const std::string gif("GIF89a\x01\0\x01\0\0\0\0;", 14);
+    const std::string page = "<TITLE>Held</TITLE><IMG SRC=\"dot.gif\">";
+    auto head = [](const char* type, size_t length) {
+        return std::string("HTTP/1.0 200 OK\r\nContent-Type: ") + type +
+               "\r\nConnection: close\r\nContent-Length: " + std::to_string(length) + "\r\n\r\n";
+    };
+    TempDir gate;
+    ScriptedServer server({Reply(head("text/html", page.size()) + page),
+        Script({Read(), Send(head("image/gif", gif.size()) + gif.substr(0, 6)), Gate(gate.File("open"), 30),
+            Send(gif.substr(6))})});
+    Open(server.URL("/page.html"));
+    ASSERT_TRUE(WaitUntil([&] { return WithView([](HTMLView* view) { return view->GetStatus(); }) == kStoreLoadingImages; }));
+    ASSERT_TRUE(WriteTestFile(gate.File("open"), ""));
+    ASSERT_TRUE(Settle());
+    EXPECT_EQ(kStoreComplete, WithView([](HTMLView* view) { return view->GetStatus(); }));
+    EXPECT_EQ("Held", Title());
 }
 
 TEST_F(HTMLViewTest, TypeItCannotShowIsSavedAndThePageStays)

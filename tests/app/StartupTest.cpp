@@ -44,8 +44,12 @@ ProbeRun RunProbe(const std::string& home, const std::vector<std::string>& argum
     const std::string& xDisplay = "")
 {
     TempDir scratch;
+    // On a real display the windowing library asks the session bus for a few services.
+    // Without one it would start a bus helper by forking the whole (threaded) probe, and an
+    // ASan build's child can hang in the fork: a bus address that refuses at once avoids it.
     std::string display = xDisplay.empty() ? "KIRAVO_DISPLAY=offscreen"
-                                            : "env -u KIRAVO_DISPLAY -u WAYLAND_DISPLAY DISPLAY=" + xDisplay;
+                                            : "env -u KIRAVO_DISPLAY -u WAYLAND_DISPLAY DISPLAY=" + xDisplay +
+                                                  " DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent";
     std::string command = "cd " + Quote(cwd) + " && " + display + " KIRAVO_HOME=" + Quote(home) + " timeout 60 " +
                           Quote(KIRAVO_PROBE_TOOL);
     for (const std::string& argument : arguments)

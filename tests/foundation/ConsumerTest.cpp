@@ -358,6 +358,8 @@ TEST_F(ConsumerTest, AKilledConsumerTellsItsListenersAndFallsSilent)
     consumer->Kill();
     ASSERT_TRUE(mRecorder->WaitForCode(kConsumerQuit));
     EXPECT_FALSE(consumer->AddListener(mRecorder->Messenger()));
+    // Told by that answer, the late listener hears nothing of a second end.
+    consumer->Kill();
     resource->Write("cd", 2, Notify::Yes);
     Settle();
     EXPECT_EQ((std::vector<uint32>{kConsumerUpdate, kConsumerQuit}), ConsumerCodes());

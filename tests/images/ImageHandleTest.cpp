@@ -17,9 +17,11 @@
 #include "images/ImageHandle.h"
 #include "images/ImageHandleOwner.h"
 #include "images/ImageServices.h"
+#include "tests/foundation/ResourceTestSupport.h"
 #include "tests/images/GIFWriter.h"
 #include "tests/images/WorkerDouble.h"
 #include "tests/support/TempHome.h"
+#include "tests/support/WaitUntil.h"
 #include "zel/app/ZLooper.h"
 #include "zel/app/ZMessage.h"
 
@@ -186,11 +188,73 @@ TEST_F(ImageHandleTest, AbortKeepsACompleteImageAndDropsAnIncompleteOne)
     EXPECT_NE(nullptr, handle->GetImage());
     handle->Dereference();
 
+    // Before any idle step the handle has no image, however far its reader has come; the
+    // image still loading is HeldImageTest's.
     ImageHandle* fresh = NewHandle(WriteGIF("abort-early.gif"));
     fresh->Abort();
     EXPECT_TRUE(fresh->IsDead());
     EXPECT_EQ(nullptr, fresh->GetImage());
     fresh->Dereference();
+}
+
+// Handles whose resource the test feeds: it comes from a cache double, holding what the
+// test has written so far.
+class HeldImageTest : public ImageHandleTest {
+protected:
+    void SetUp() override
+    {
+        ImageHandleTest::SetUp();
+        mSaved = GetResourceServices();
+        ResourceServices services = mSaved;
+        services.cache = &mCache;
+        InstallResourceServices(services);
+    }
+    void TearDown() override
+    {
+        ImageHandleTest::TearDown();
+        InstallResourceServices(mSaved);
+    }
+
+    // A URL of its own each time: the image cache outlives the test. The test holds a
+    // reference until it drops it.
+    UResourceImp* HeldResource(std::string* url)
+    {
+        static int sCount = 0;
+        *url = "http://images.test/held-" + std::to_string(++sCount) + ".gif";
+        auto* resource = new UResourceImp(url->c_str(), new BucketStore, nullptr, nullptr);
+        resource->SetContentType("image/gif");
+        resource->RefCount(1);
+        mCache.Add(resource);
+        return resource;
+    }
+
+    FakeCache mCache;
+    ResourceServices mSaved;
+};
+
+TEST_F(HeldImageTest, AbortDropsAnImageStillLoading)
+{
+    std::vector<uint8> bytes = GIFWriter(3, 2, RampTable(2)).Frame(SolidFrame(0, 0, 3, 2, 1)).Trailer().Bytes();
+    const long half = long(bytes.size() / 2);
+    std::string url;
+    UResourceImp* held = HeldResource(&url);
+    ASSERT_GE(held->Write(bytes.data(), half, Notify::No), 0);
+    ImageHandle* handle = NewHandle(url);
+    ASSERT_TRUE(WaitUntil([&] {
+        handle->Idle();
+        return handle->GetImage() != nullptr;
+    }));
+    ASSERT_FALSE(handle->Complete());
+    handle->Abort();
+    EXPECT_TRUE(handle->IsDead());
+    EXPECT_EQ(nullptr, handle->GetImage());
+    handle->Dereference();
+    // The rest arrives all the same, so that the image's reader ends.
+    held->Write(bytes.data() + half, long(bytes.size()) - half, Notify::Yes);
+    held->Flush(kStoreComplete);
+    // The cache double, which owns the resource, outlives the reader only when this waits.
+    EXPECT_TRUE(mWorker->WaitForConsumersToEnd(1));
+    held->RefCount(-1);
 }
 
 // The handle's reference moves from the replaced resource to its replacement.

@@ -5,6 +5,7 @@
 
 #include "foundation/UResourceCache.h"
 #include "tests/net/NetTestSupport.h"
+#include "tests/support/WaitUntil.h"
 #include "zel/kernel/OS.h"
 
 namespace {
@@ -63,6 +64,45 @@ TEST_F(CachedTransferTest, ARedirectIsFiledUnderItsNewURL)
     EXPECT_EQ("new", fetched.body);
     EXPECT_EQ(fetched.resource, mCache->Lookup(server.URL("/new").c_str()));
     EXPECT_EQ(nullptr, mCache->Lookup(server.URL("/old").c_str()));
+}
+
+// A second load of a URL whose first load is still under way gets its own whole reply, with
+// the same date; neither may end or kill the other's resource.
+TEST_F(CachedTransferTest, TwoLoadsOfOneURLAtOnceBothEndWhole)
+{
+    const std::string head =
+        std::string(kOK) + "Last-Modified: Tue, 15 Nov 1994 12:45:26 GMT\r\nContent-Length: 10\r\n\r\n";
+    TempDir gate;
+    ScriptedServer server({Script({Read(), Send(head + "hello"), Gate(gate.File("open"), 15), Send("world")}),
+        Reply(head + "helloworld")});
+    // Checked every time, the copy being loaded is not handed out: the second load fetches.
+    mCache->SetCacheOption(0);
+    UResourceImp* first = Start(server.URL("/page"));
+    ASSERT_NE(nullptr, first);
+    ASSERT_TRUE(WaitUntil([&] {
+        long done = 0;
+        first->GetProgress(&done, nullptr);
+        return done == 5;
+    }));
+    // Another view, with connections of its own.
+    ConnectionManager* otherView = new ConnectionManager;
+    ZString error;
+    UResourceImp* started = GetUResource(otherView, ZString(server.URL("/page").c_str()), error, ForceCache::No,
+        nullptr, mRecorder->Messenger(), nullptr);
+    ASSERT_NE(nullptr, started);
+    mStarted.push_back(started);
+    bool ended = mRecorder->WaitForCode(kResourceFlushed, 1, std::chrono::seconds(15));
+    otherView->Dereference();
+    ASSERT_TRUE(ended);
+    Fetched second = Result(started);
+    EXPECT_EQ(kStoreComplete, second.status);
+    EXPECT_EQ("helloworld", second.body);
+    ASSERT_TRUE(WriteTestFile(gate.File("open"), ""));
+    ASSERT_TRUE(mRecorder->WaitForCode(kResourceFlushed, 2, std::chrono::seconds(15)));
+    Fetched whole = Result(first);
+    EXPECT_EQ(kStoreComplete, whole.status);
+    EXPECT_EQ("helloworld", whole.body);
+    EXPECT_EQ(2u, server.Requests().size());
 }
 
 }  // namespace

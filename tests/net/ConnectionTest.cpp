@@ -194,6 +194,28 @@ TEST_F(ConnectionTest, TransferStopsWhenNobodyWantsItsResource)
     EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(3));
 }
 
+// A transfer given up halfway through its reply leaves the rest of that reply on its
+// connection: a transfer waiting for the same connection must get a new one, not read the
+// rest as its own reply.
+TEST_F(ConnectionTest, AConnectionLeftHalfwayThroughAReplyIsNotShared)
+{
+    ScriptedServer server({Script({Read(), Send("HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\n"
+                                                "Content-Length: 30\r\n\r\nfirst"),
+                               Hold(0.3), Send("more"), Read(), Send(kPage)}),
+        Reply(kPage)});
+    UResourceImp* first = Start(server.URL("/first"));
+    ASSERT_TRUE(mRecorder->WaitForCode(kResourceChanged, 1, kPatience));
+    mStarted.clear();
+    first->RemoveListener(mRecorder->Messenger());
+    first->RefCount(-1);
+    UResourceImp* second = Start(server.URL("/second"));
+    ASSERT_TRUE(mRecorder->WaitForCode(kResourceFlushed, 1, kPatience));
+    EXPECT_EQ(kStoreComplete, second->GetStatus());
+    const std::vector<RecordedRequest>& requests = server.Requests();
+    ASSERT_EQ(2u, requests.size());
+    EXPECT_EQ(1, requests[1].connection);
+}
+
 TEST_F(ConnectionTest, SilentPeerTimesOut)
 {
     SocketIO::SetTimeouts(2'000'000, 300'000);
