@@ -60,7 +60,10 @@ void TableGlyph::SetAttribute(int32 code, int32 value, bool relative)
 {
     switch (code) {
     case kAttrAlign:
-        SetAlign(int16(value == kValueMiddle ? kValueCenter : value));
+        // An ALIGN without a value it knows leaves the table as it was: alignment 0 is the
+        // text's own, which sits on the baseline by a top that layout gives text alone.
+        if (value != 0)
+            SetAlign(int16(value == kValueMiddle ? kValueCenter : value));
         break;
     case kAttrBgColor:
         mBGColor = value;

@@ -235,6 +235,6 @@ INSTANTIATE_TEST_SUITE_P(Pages, RelayoutTest,
         "<table width=100%><tr><td><hr><td>x</table>", "<table><tr><td>a<br>b <b>c</b> d<td>e</table>",
         "<table width=100><tr><td>alphabravocharliedeltaecho foxtrot golf</table>",
         // Two runs of one style that a wrap moved apart, not split: they stay two.
-        "y<>H\xFF", "<table<td<table<td>>bl/h"));
+        "y<>H\xFF", "<table<td<table<td>>bl/h", "<table align><tr><td>.</table>"));
 
 }  // namespace
