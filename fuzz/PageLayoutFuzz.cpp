@@ -3,7 +3,8 @@
 // text: a page laid out anew does not depend on the widths it had before (text split at the
 // narrow width is joined again, tables and cells measure afresh).
 //
-// Input: two bytes choosing the two widths, then the page.
+// Input: two bytes choosing the two widths, then the page. With PAGE_LAYOUT_SHOW set in the
+// environment, a failing input prints both renderings.
 
 #include <cstddef>
 #include <cstdint>
