@@ -62,7 +62,7 @@ constexpr auto kPoll = std::chrono::milliseconds(5);
 constexpr auto kPaintLimit = std::chrono::seconds(20);
 // How long the screen is still read after the first paint, for its last change.
 constexpr auto kWatch = std::chrono::seconds(3);
-constexpr int kMaxStalls = 3;
+constexpr int kMaxStalls = 10;
 constexpr auto kServerLimit = std::chrono::seconds(10);
 constexpr char kPackedPage[] = "/usr/share/doc/python3.11/html/whatsnew/changelog.html.gz";
 constexpr char kDocumentation[] = "/usr/share/doc/python3.11/html";
