@@ -291,7 +291,8 @@ private:
     void SettleBackground();
     void WaitForBackground();
     int32 IdleBackground(ZRect* rect);
-    void IdleImages(const ZRect& rect);
+    void IdleImages();
+    void DrawImageUpdates(const ZRect& rect);
     void ReloadBackground();
     int32 MouseMoveOverAnchor(float x, float y);
     int32 EnterAnchor(Glyph* anchor);

@@ -118,13 +118,17 @@ int32 Document::Idle(ZRect* rect)
         return kIdleNothing;
     mInIdle = true;
     mRootGlyph->SetClipRect(*rect);
+    // Images learn their state before the layout: a failed one takes its size only when it
+    // idles, and its end may be the last notice the page gets, so the layout waiting for it
+    // must go past it in this very pass.
+    IdleImages();
     mRootGlyph->Layout(mPort);
     if (mPort && mPort->IsOffscreen() && !mReadyForDisplay && mRootGlyph->LaidOutSpatialGlyph()) {
         mReadyForDisplay = true;
         InvalidateView();
     }
     int32 result = IdleBackground(rect);
-    IdleImages(*rect);
+    DrawImageUpdates(*rect);
     if (result != kIdleLater && mRootGlyph->GetDirty(rect)) {
         result = kIdleRedraw;
     } else if (!mRootGlyph->GetDirty(rect) && !mRootGlyph->ReadyForLayout()) {
@@ -161,10 +165,14 @@ int32 Document::IdleBackground(ZRect*)
     return kIdleNothing;
 }
 
-void Document::IdleImages(const ZRect& rect)
+void Document::IdleImages()
 {
     for (int32 i = 0; i < mImages.CountItems(); i++)
         PageImage::Of(static_cast<Glyph*>(mImages.ItemAt(i)))->Idle(mPort);
+}
+
+void Document::DrawImageUpdates(const ZRect& rect)
+{
     for (int32 i = 0; i < mImages.CountItems(); i++) {
         auto* glyph = static_cast<Glyph*>(mImages.ItemAt(i));
         PageImage* image = PageImage::Of(glyph);

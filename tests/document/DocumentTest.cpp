@@ -126,6 +126,40 @@ TEST_F(DocumentIdle, ImagesIdleAndDrawTheirUpdatesOnceTheirPositionIsFinal)
     EXPECT_EQ(c->draws, 0);
 }
 
+// An image whose size is known only once it has idled, as a failed image takes its size.
+class SizedWhenIdled : public FakeImage {
+public:
+    bool ReadyForLayout() override { return idles > 0; }
+};
+
+class DocumentIdleSizing : public DocumentIdle {
+protected:
+    DocumentServices Services() override
+    {
+        DocumentServices services = FakeServices();
+        services.newImage = [](ConnectionManager*, bool, ZMessenger*, Document*) -> Glyph* {
+            auto* image = new SizedWhenIdled;
+            Made().images.push_back(image);
+            return image;
+        };
+        return services;
+    }
+};
+
+// The image's end may be the last notice the page gets: the pass that follows it must lay
+// out past the image, or the rest of the page is never laid out nor shown.
+TEST_F(DocumentIdleSizing, APassLaysOutPastAnImageThatTookItsSizeWhenIdled)
+{
+    Build("before<br><img src=a.gif><br>after<br>end");
+    ZRect rect;
+    EXPECT_EQ(Idle(&rect), kIdleRedraw);
+    float height = mDocument->GetHeight();
+    EXPECT_GT(height, 40) << "all four lines";
+    EXPECT_GT(rect.bottom, 40) << "and all of them redrawn";
+    EXPECT_EQ(Idle(), kIdleNothing);
+    EXPECT_EQ(mDocument->GetHeight(), height);
+}
+
 class DocumentImages : public BuilderFixture {};
 
 TEST_F(DocumentImages, HiddenImagesAreAbortedAndShownOnesLoadInOrder)

@@ -277,6 +277,10 @@ bool SdlBackEnd::StartVideo()
 {
     if (mStarted || mFailed)
         return mStarted;
+    // Windows show pixels drawn in memory: SDL is not to put them through a GL texture, which
+    // on X11 without a GPU starts a software rasteriser (a thread a core and tens of
+    // megabytes) only to copy them. The SDL_FRAMEBUFFER_ACCELERATION variable still decides.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         fprintf(stderr, "SDL video could not start: %s\n", SDL_GetError());
         mFailed = true;
