@@ -8,6 +8,7 @@
 #include "app/KVApp.h"
 #include "app/Strings.h"
 #include "document/Document.h"
+#include "layout/DocumentGlyph.h"
 #include "foundation/UResourceImp.h"
 #include "zel/interface/Window.h"
 #include "zel/kernel/OS.h"
@@ -23,6 +24,9 @@ void HTMLView::DoWork(bool redraw)
     int32 result = kIdleNothing;
     float height = -1;
     float newHeight = -1;
+    // A closed page whose layout still waits (for an image's size, a while at most) hears of
+    // nothing more that would bring the next pass: the worker comes back by itself.
+    bool layoutWaits = false;
     if (mDocument->LockDocAndWindow()) {
         height = mDocument->GetHeight();
         if (Window())
@@ -31,7 +35,12 @@ void HTMLView::DoWork(bool redraw)
         if (Window())
             Window()->EndViewTransaction();
         newHeight = mDocument->GetHeight();
+        DocumentGlyph* root = mDocument->GetRootGlyph();
+        layoutWaits = root && !root->IsOpen() && !root->ReadyForLayout();
         mDocument->UnlockDocAndWindow();
+    } else {
+        // The pass could not run now; it is not given up.
+        layoutWaits = true;
     }
     if (newHeight != height)
         UpdateScrollBars();
@@ -41,7 +50,7 @@ void HTMLView::DoWork(bool redraw)
         return;
     if (result == kIdleRedraw && redraw)
         UpdateDocRect(rect);
-    else if (result == kIdleLater && mWorkerThread)
+    if ((result == kIdleLater || layoutWaits) && mWorkerThread)
         PostToWorker(kWorkerRetryUpdate);
     DoRefresh();
     if (mDocument->NeedsBlink()) {

@@ -14,9 +14,11 @@ namespace {
 
 constexpr uint32 kAddConsumer = 'Acns';
 
+// Whether a resource that gave no image has ended: complete (its type is none the decoders
+// take, or it is too short to tell) or cut off. Either way no image will come of it.
 bool EndedWithoutData(StoreStatus status)
 {
-    return status == 9 || status == kStoreAborted || status == kStoreFailed;
+    return status == kStoreComplete || status >= 9;
 }
 
 }  // namespace
@@ -139,6 +141,8 @@ void ImageHandle::Idle()
             if (!image) {
                 if (EndedWithoutData(resource->GetStatus())) {
                     DropResource();
+                    // Every handle of the URL waits on its cache row: they fail with this one.
+                    Image::CachedImageError(mURL);
                     mDead = true;
                 }
                 return;

@@ -283,6 +283,12 @@ bool ImageGlyph::Idle(DrawPort*)
         return false;
     KnowSize();
     mHandle->Idle();
+    // The handle finds out in its idle step that the image failed: the glyph takes its size
+    // now, so that the layout waiting for it goes on in this pass, not one later.
+    if (IsDead() && mWidth == 0) {
+        mWidth = kDeadWidth;
+        mHeight = kDeadHeight;
+    }
     return true;
 }
 

@@ -257,6 +257,23 @@ TEST_F(HeldImageTest, AbortDropsAnImageStillLoading)
     held->RefCount(-1);
 }
 
+// A file that ends without an image (a type no decoder takes, as an SVG picture on a page)
+// fails every handle of its URL, not only the one that loaded it: the others would wait for
+// an image for ever, and the page's layout with them.
+TEST_F(ImageHandleTest, AFileEndingWithoutAnImageMakesEveryHandleOfItsURLDead)
+{
+    std::string path = mDir.File("picture.svg");
+    ASSERT_TRUE(WriteTestFile(path, "<svg xmlns='http://www.w3.org/2000/svg' width='9' height='9'/>"));
+    std::string url = "file://" + path;
+    ImageHandle* first = NewHandle(url);
+    ImageHandle* second = NewHandle(url);
+    EXPECT_TRUE(IdleUntilSettled({first, second}));
+    EXPECT_TRUE(first->IsDead());
+    EXPECT_TRUE(second->IsDead());
+    first->Dereference();
+    second->Dereference();
+}
+
 // The handle's reference moves from the replaced resource to its replacement.
 TEST_F(ImageHandleTest, SwitchingTheResourceMovesTheReference)
 {
