@@ -19,6 +19,7 @@
 #include "document/DocumentServices.h"
 #include "document/GlyphFactories.h"
 #include "foundation/ResourceServices.h"
+#include "layout/DocumentGlyph.h"
 #include "tests/net/NetTestSupport.h"
 #include "tests/support/net/SSLTestServer.h"
 #include "tests/support/net/TestCertificates.h"
@@ -216,6 +217,35 @@ TEST_F(HTMLViewTest, APageIsDoneWhenItsLastImageEnds)
     ASSERT_TRUE(Settle());
     EXPECT_EQ(kStoreComplete, WithView([](HTMLView* view) { return view->GetStatus(); }));
     EXPECT_EQ("Held", Title());
+}
+
+// A picture whose size never comes holds the layout back for a while only: the page is laid
+// out past it once the wait is over, though nothing arrives any more to ask for a pass.
+TEST_F(HTMLViewTest, ALayoutWaitingForAPictureGoesOnWhenTheWaitIsOver)
+{
+    const std::string page = "<TITLE>Held</TITLE>before<IMG SRC=\"held.gif\"><P>after";
+    auto head = [](const char* type, size_t length) {
+        return std::string("HTTP/1.0 200 OK\r\nContent-Type: ") + type +
+               "\r\nConnection: close\r\nContent-Length: " + std::to_string(length) + "\r\n\r\n";
+    };
+    TempDir gate;
+    // The picture's header comes, and then nothing until the test ends.
+    ScriptedServer server({Reply(head("text/html", page.size()) + page),
+        Script({Read(), Send(head("image/gif", 14) + "GIF89a"), Gate(gate.File("open"), 30), Send("")})});
+    Open(server.URL("/page.html"));
+    auto laidOutWhole = [&] {
+        return WithView([](HTMLView* view) {
+            Document* document = view->GetDocument();
+            if (!document || !document->Lock())
+                return false;
+            DocumentGlyph* root = document->GetRootGlyph();
+            bool whole = !root->IsOpen() && root->GetLastChild() && root->LastLaidOut() == root->GetLastChild();
+            document->Unlock();
+            return whole;
+        });
+    };
+    EXPECT_TRUE(WaitUntil(laidOutWhole));
+    ASSERT_TRUE(WriteTestFile(gate.File("open"), ""));
 }
 
 TEST_F(HTMLViewTest, TypeItCannotShowIsSavedAndThePageStays)
