@@ -15,42 +15,21 @@
 #include "document/Document.h"
 #include "document/DocumentBuilder.h"
 #include "document/DocumentServices.h"
-#include "foundation/UResourceImp.h"
+#include "fuzz/PageText.h"
 #include "html/Tokenizer.h"
-#include "layout/TextDrawPort.h"
 
 namespace {
 
 // Pages past this would only make each run slow.
 constexpr size_t kMaxPage = 16 * 1024;
-constexpr float kBand = 1440;
-// Deeper pages are cut; the comparison needs only what both passes write.
-constexpr float kMaxHeight = 64 * kBand;
 
 std::string Render(Document* document, TextDrawPort* port, float width)
 {
-    auto* output = new UResourceImp("file:///page.txt", nullptr, nullptr, nullptr);
-    output->RefCount(1);
-    document->Lock();
-    document->Layout(width);
-    ZRect band(0, 0, width, kBand);
-    document->Idle(&band);
-    float height = std::min(document->GetHeight(), kMaxHeight);
-    for (float top = 0; top == 0 || top < height; top += kBand) {
-        ZRect part(0, top, width, std::min(top + kBand, std::max(height, top + 1)));
-        port->SetupBuffer(part);
-        document->Draw(part, true);
-        port->WriteBuffer(output);
+    if (document->Lock()) {
+        document->Layout(width);
+        document->Unlock();
     }
-    document->Unlock();
-    std::string text;
-    int32 length = output->GetLength();
-    if (void* data = length > 0 ? output->GetData(0, length) : nullptr) {
-        text.assign(static_cast<const char*>(data), size_t(length));
-        output->ReleaseData(data, length);
-    }
-    output->RefCount(-1);
-    return text;
+    return DrawPageText(document, port, width);
 }
 
 }  // namespace
