@@ -10,6 +10,8 @@
 #include "foundation/ResourceServices.h"
 #include "foundation/URLParser.h"
 #include "foundation/UResourceImp.h"
+#include "zel/app/ZMessage.h"
+#include "zel/app/ZMessenger.h"
 #include "zel/kernel/OS.h"
 
 namespace {
@@ -46,6 +48,30 @@ bool CopyCachedTo(ResourceCache* cache, UResourceImp* resource, const char* dest
     return !name.IsEmpty() && cache->CopyFromCache(name.String(), destinationPath);
 }
 
+void Tell(ZMessenger* listener, uint32 code, UResourceImp* resource)
+{
+    ZMessage message(code);
+    message.AddPointer("ResourceImp", resource);
+    listener->SendMessage(&message, static_cast<ZHandler*>(nullptr), Z_INFINITE_TIMEOUT);
+}
+
+// A listener joining a cached resource hears what its listeners heard: that there are data,
+// and that loading ended only once it has. A copy still loading tells it of the end when it
+// comes, as it tells every listener; the others hear nothing of the newcomer. Joined under the
+// resource's lock, under which loading's end is recorded, so that the end is never missed.
+void Join(UResourceImp* resource, ZMessenger* listener)
+{
+    if (!listener)
+        return;
+    resource->Lock();
+    resource->AddListener(listener);
+    StoreStatus status = resource->GetStatus();
+    resource->Unlock();
+    Tell(listener, kResourceChanged, resource);
+    if (status == kStoreComplete || status == kStoreAborted || status == kStoreFailed)
+        Tell(listener, kResourceFlushed, resource);
+}
+
 UResourceImp* FromCache(ResourceCache* cache, const ZString& url, ForceCache forceCache,
                         const char* destinationPath, ZMessenger* listener)
 {
@@ -56,9 +82,7 @@ UResourceImp* FromCache(ResourceCache* cache, const ZString& url, ForceCache for
         resource->RefCount(-1);
         return nullptr;
     }
-    resource->AddListener(listener);
-    resource->NotifyListeners(kResourceChanged);
-    resource->NotifyListeners(kResourceFlushed);
+    Join(resource, listener);
     return resource;
 }
 

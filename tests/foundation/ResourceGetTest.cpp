@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <string>
 
 #include "foundation/LocalResource.h"
@@ -237,6 +238,34 @@ TEST_F(ResourceGetTest, AUsableCachedCopyIsHandedOutInsteadOfAFetch)
     EXPECT_EQ("cached body", Bytes(again));
     EXPECT_EQ(2 + 2, mListener->CountQueuedMessages()) << "'Rchg' and 'Rfls' again";
     Release(again);
+}
+
+// Whoever joins a copy still loading hears what its listeners hear from then on: the data,
+// and the end only when it comes; the listeners already there hear nothing of the newcomer.
+TEST_F(ResourceGetTest, AListenerJoiningACopyStillLoadingHearsItsEndWhenItEnds)
+{
+    UResourceImp* first = Get("http://example.com/page");
+    ASSERT_NE(nullptr, first);
+    ASSERT_EQ(kStoreOpening, first->GetStatus());
+    int32 heardByFirst = mListener->CountQueuedMessages();
+    NoticeRecorder* joiner = new NoticeRecorder;
+    UResourceImp* again =
+        GetUResource(nullptr, "http://example.com/page", mError, ForceCache::Yes, nullptr, joiner->Messenger(), nullptr);
+    ASSERT_EQ(first, again);
+    EXPECT_EQ(1u, mNetwork.mRequests.size());
+    EXPECT_EQ(1, joiner->CountQueuedMessages()) << "only 'Rchg' while it loads";
+    EXPECT_EQ(heardByFirst, mListener->CountQueuedMessages());
+
+    mNetwork.Finish("late body");
+    joiner->Start();
+    ASSERT_TRUE(joiner->WaitForCode(kResourceFlushed));
+    EXPECT_EQ((std::vector<uint32>{kResourceChanged, kResourceChanged, kResourceFlushed}), joiner->Codes());
+    std::vector<uint32> heard = Heard();
+    EXPECT_EQ(1, std::count(heard.begin(), heard.end(), kResourceFlushed)) << "the first listener hears one end";
+    again->RemoveListener(joiner->Messenger());
+    again->RefCount(-1);
+    joiner->Stop();
+    Release(first);
 }
 
 TEST_F(ResourceGetTest, ADownloadOfACachedPageCopiesTheCacheFile)
