@@ -224,9 +224,13 @@ void HTMLView::MessageReceived(ZMessage* message)
         case kResourceSwitched: {
             void* oldImp = nullptr;
             void* newImp = nullptr;
-            if (message->FindPointer("OldImp", &oldImp) == Z_OK && oldImp == mNewDocRes &&
-                message->FindPointer("NewImp", &newImp) == Z_OK)
+            // The replacement holds the view as a listener already, and the caller's reference;
+            // the view leaves the old resource, whose last hold that may be.
+            if (message->FindPointer("OldImp", &oldImp) == Z_OK && oldImp && oldImp == mNewDocRes &&
+                message->FindPointer("NewImp", &newImp) == Z_OK && newImp && newImp != oldImp) {
                 mNewDocRes = static_cast<UResourceImp*>(newImp);
+                static_cast<UResourceImp*>(oldImp)->RemoveListener(&mMessenger);
+            }
             break;
         }
         case kOpenURLMessage: HandleOpenURL(message); break;

@@ -135,12 +135,25 @@ void Consumer::MessageReceived(ZMessage* message)
             mPassPending = false;
             break;
         case kResourceSwitched:
-            mResource = static_cast<UResourceImp*>(message->GetPointer("NewImp", nullptr));
+            FollowSwitch(message);
             break;
         default:
             ZLooper::MessageReceived(message);
             break;
     }
+}
+
+// The replacement holds the consumer as a listener already; the consumer leaves the old
+// resource, dropping its hold there, unless it was given another resource meanwhile (that
+// call left the old one). Only here, on its own thread, does it stop reading the old one.
+void Consumer::FollowSwitch(ZMessage* message)
+{
+    auto* oldImp = static_cast<UResourceImp*>(message->GetPointer("OldImp", nullptr));
+    auto* newImp = static_cast<UResourceImp*>(message->GetPointer("NewImp", nullptr));
+    UResourceImp* expected = oldImp;
+    if (!oldImp || oldImp == newImp || !mResource.compare_exchange_strong(expected, newImp))
+        return;
+    oldImp->RemoveListener(&mSelf);
 }
 
 void Consumer::Notice()

@@ -64,6 +64,7 @@ protected:
 
 private:
     void Notice();
+    void FollowSwitch(ZMessage* message);
     void GotData();
     void RunQuitTimer();
     bool HasListeners() const;

@@ -25,7 +25,9 @@
 enum ResourceNotifyCode : uint32 {
     kResourceChanged = 'Rchg',   // data arrived, or a complete resource was handed out
     kResourceFlushed = 'Rfls',   // loading ended, with any status
-    kResourceSwitched = 'Rswt',  // replaced by another resource for the same URL
+    // Replaced by another resource for the same URL, which has taken the listeners on; each
+    // listener then leaves the old one (RemoveListener), which holds it until then.
+    kResourceSwitched = 'Rswt',
 };
 
 enum class Notify { No, Yes };

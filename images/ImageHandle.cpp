@@ -268,14 +268,6 @@ void ImageHandle::Abort()
 
 void ImageHandle::SwitchImp(UResourceImp* resource)
 {
-    if (resource)
-        resource->RefCount(1);
-    UResourceImp* previous;
-    {
-        std::lock_guard<std::mutex> lock(mResourceLock);
-        previous = mResource;
-        mResource = resource;
-    }
-    if (previous)
-        previous->RefCount(-1);
+    std::lock_guard<std::mutex> lock(mResourceLock);
+    mResource = resource;
 }

@@ -52,7 +52,8 @@ public:
     // The page's background image lies behind the glyph at (x, y) inside it.
     void SetBackgroundImage(ImageHandle* background, float x, float y);
     void Abort();
-    // The resource layer replaced the resource: the handle's reference moves to the new one.
+    // The resource layer replaced the resource and moved the handle's reference to the new
+    // one with the switch; the handle follows.
     void SwitchImp(UResourceImp* resource);
     UResourceImp* GetResource();
     const ZString& GetURL() const { return mURL; }

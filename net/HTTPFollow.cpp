@@ -212,8 +212,9 @@ NetResult HTTP::SwitchToCopy(UResourceImp* copy)
         return kNetProtocolError;
     }
     mSwitchedToCache = true;
-    old->NotifyListenersOfSwitch(copy);
+    // Taken on before they hear of it: a listener leaves the old resource on 'Rswt'.
     copy->InheritListeners(old);
+    old->NotifyListenersOfSwitch(copy);
     copy->SetExpires(kNever);
     copy->Unlock();
     copy->NotifyListeners(kResourceChanged);

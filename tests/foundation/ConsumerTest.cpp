@@ -397,11 +397,11 @@ TEST_F(ConsumerTest, FollowsTheResourceThatReplacesItsOwn)
     UResourceImp* second = Resource("aaabbb", kStoreComplete);
     second->InheritListeners(first);
     first->NotifyListenersOfSwitch(second);
-    ZMessenger listener(consumer);
-    first->RemoveListener(&listener);
     second->NotifyListeners(kResourceChanged);
     ASSERT_TRUE(mRecorder->WaitForCode(kConsumerFinished));
     EXPECT_EQ(second, consumer->GetResourceImp());
+    EXPECT_EQ(1, first->GetRefCount()) << "the consumer left the old resource: only the test holds it";
+    EXPECT_EQ(2, second->GetRefCount()) << "the test and the consumer";
     EXPECT_EQ((std::vector<std::string>{"aaa", "bbb"}), consumer->Offered());
     EXPECT_EQ(6, Updates().back().done);
 }

@@ -274,14 +274,22 @@ TEST_F(ImageHandleTest, AFileEndingWithoutAnImageMakesEveryHandleOfItsURLDead)
     second->Dereference();
 }
 
-// The handle's reference moves from the replaced resource to its replacement.
-TEST_F(ImageHandleTest, SwitchingTheResourceMovesTheReference)
+// The switch moves the handle's reference from the replaced resource to its replacement (as
+// a transfer switching to a cached copy does); the handle follows it and moves nothing again.
+TEST_F(ImageHandleTest, SwitchingTheResourceFollowsTheMovedReference)
 {
     ImageHandle* handle = NewHandle(WriteGIF("switch.gif"));
     ASSERT_TRUE(IdleUntilSettled({handle}));
+    UResourceImp* replaced = handle->GetResource();
+    ASSERT_NE(nullptr, replaced);
+    replaced->RefCount(1);
     auto* replacement = new UResourceImp("file:///replacement.gif", nullptr, nullptr, nullptr);
     replacement->RefCount(1);
+    replacement->RefCount(1);
+    int32 left = replaced->RefCount(-1);
     handle->SwitchImp(replacement);
+    EXPECT_EQ(left, replaced->GetRefCount()) << "the replaced resource loses the handle's reference once";
+    replaced->RefCount(-1);
     EXPECT_EQ(2, replacement->GetRefCount());
     EXPECT_EQ(replacement, handle->GetResource());
     handle->Dereference();

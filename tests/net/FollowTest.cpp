@@ -1,8 +1,10 @@
 // Redirects, Basic authentication and revalidation against the disk cache's copy.
 
 #include "foundation/BucketStore.h"
+#include "foundation/Consumer.h"
 #include "net/HTTP.h"
 #include "tests/net/NetTestSupport.h"
+#include "tests/support/WaitUntil.h"
 #include "zel/support/InternetDate.h"
 
 namespace {
@@ -206,6 +208,32 @@ TEST_F(FollowTest, NotModifiedSwitchesToTheCachedCopy)
     ASSERT_EQ(1u, server.Requests().size());
     EXPECT_TRUE(Has(server.Requests()[0].bytes,
                     std::string("\r\nIf-Modified-Since: ") + FormatInternetDate(kCopyTime).String() + "\r\n"));
+}
+
+// A reader of the transfer's resource follows the switch to the copy, reads it whole and leaves
+// the replaced resource, which only the test's listener then holds.
+TEST_F(FollowTest, AReaderFollowsTheSwitchAndLeavesTheReplacedResource)
+{
+    UseTestCache(1);
+    TempDir gate;
+    ScriptedServer server({Script({Read(), Gate(gate.File("open"), 15), Send("HTTP/1.1 304 Not Modified\r\n\r\n")})});
+    std::string url = server.URL("/read304");
+    CacheCopy(url, kCopyTime, "from the cache");
+    UResourceImp* replaced = Start(url);
+    ASSERT_NE(nullptr, replaced);
+    auto* reader = new Consumer;
+    reader->AddListener(mRecorder->Messenger());
+    reader->SetResourceImp(replaced);
+    ASSERT_TRUE(WriteTestFile(gate.File("open"), ""));
+    bool finished = mRecorder->WaitForCode(kConsumerFinished, 1, std::chrono::seconds(15));
+    Fetched fetched = Result(replaced);
+    EXPECT_TRUE(finished);
+    EXPECT_TRUE(fetched.switched);
+    EXPECT_EQ(fetched.resource, reader->GetResourceImp());
+    // The transfer drops its holds on the replaced resource just after telling of the copy.
+    EXPECT_TRUE(WaitUntil([&] { return replaced->GetRefCount() == 1; })) << "only the test's listener holds it";
+    reader->Lock();
+    reader->Quit();
 }
 
 TEST_F(FollowTest, LastModifiedDecidesBetweenCopyAndReply)
