@@ -1,5 +1,6 @@
 #include "zel/interface/DisplayTest.h"
 
+#include <algorithm>
 #include <cairo.h>
 
 #include <chrono>
@@ -213,10 +214,13 @@ ZWindow* DisplayTest::OpenMenu(bigtime_t timeout)
 {
     // Real time, so that a test on the virtual clock still finds its menu.
     auto deadline = std::chrono::steady_clock::now() + std::chrono::microseconds(timeout);
+    // The newest menu may be one that is closing and never answers again: it is asked in
+    // short steps, so that the menu under it is found once it is gone.
+    constexpr bigtime_t kStep = 50'000;
     for (;;) {
         std::shared_ptr<WindowChannel> channel;
         MenuWindow* window = MenuWindow::Newest(&channel);
-        if (window != nullptr && WaitUntilIdle(*channel, timeout) == Z_OK)
+        if (window != nullptr && WaitUntilIdle(*channel, std::min(timeout, kStep)) == Z_OK)
             return window;
         if (std::chrono::steady_clock::now() >= deadline)
             return nullptr;
