@@ -142,7 +142,6 @@ private:
     void AddNewLine(Tag* attributes);
     void BlankLine();
     bool NothingToSeparate(Glyph* last) const;
-    bool ContainerLeadsWithBreak() const;
     // Whether a blank line after the last child would separate anything.
     bool SeparatesFromTheLastLine(Glyph* last) const;
     void OpenParagraph(Tag* attributes);
@@ -198,6 +197,8 @@ private:
     };
     // The floors of the container; all zero for the document's root.
     CellFloors FloorsOf(const Glyph* container) const;
+    // The index of the container's floors, innermost match; the count when it has none.
+    size_t FloorsIndex(const Glyph* container) const;
 
     DocumentServices mServices;
     uint32 mEncoding = 14;

@@ -76,13 +76,8 @@ bool DocumentBuilder::NothingToSeparate(Glyph* last) const
     while (found && (found->IsAnchor() || found->IsAnchorEnd() || IsSingleBlank(found)))
         found = found->PreviousSibling();
     if (!found)
-        return !ContainerLeadsWithBreak();
+        return !PageGlyph::LeadsWithBreak(mContainer);
     return found->Floating() || found->IsBullet();
-}
-
-bool DocumentBuilder::ContainerLeadsWithBreak() const
-{
-    return mContainer && mContainer->IsPage() && static_cast<PageGlyph*>(mContainer)->HasLeadingBreak();
 }
 
 void DocumentBuilder::BlankLine()

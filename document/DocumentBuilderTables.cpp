@@ -153,25 +153,27 @@ void DocumentBuilder::EnterCell(CellGlyph* cell, CellKind kind)
     mRightMargin = 0;
 }
 
+size_t DocumentBuilder::FloorsIndex(const Glyph* container) const
+{
+    for (size_t i = mCellFloors.size(); container && i > 0; i--) {
+        if (mCellFloors[i - 1].cell == container)
+            return i - 1;
+    }
+    return mCellFloors.size();
+}
+
 DocumentBuilder::CellFloors DocumentBuilder::FloorsOf(const Glyph* container) const
 {
-    for (auto floors = mCellFloors.rbegin(); container && floors != mCellFloors.rend(); ++floors) {
-        if (floors->cell == container)
-            return *floors;
-    }
-    return CellFloors{container, 0, 0, 0, 0, 0};
+    size_t index = FloorsIndex(container);
+    return index < mCellFloors.size() ? mCellFloors[index] : CellFloors{container, 0, 0, 0, 0, 0};
 }
 
 void DocumentBuilder::LeaveCell(CellGlyph* cell)
 {
+    size_t index = FloorsIndex(cell);
     CellFloors floors = FloorsOf(cell);
     // Cells opened inside it that were never left are gone with it.
-    for (size_t i = mCellFloors.size(); i > 0; i--) {
-        if (mCellFloors[i - 1].cell == cell) {
-            mCellFloors.resize(i - 1);
-            break;
-        }
-    }
+    mCellFloors.resize(index);
     mLeftMargin = floors.leftMargin;
     mRightMargin = floors.rightMargin;
     mStyles.RestoreDepth(floors.style);

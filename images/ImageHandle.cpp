@@ -16,7 +16,7 @@ constexpr uint32 kAddConsumer = 'Acns';
 
 // Whether a resource that gave no image has ended: complete (its type is none the decoders
 // take, or it is too short to tell) or cut off. Either way no image will come of it.
-bool EndedWithoutData(StoreStatus status)
+bool Ended(StoreStatus status)
 {
     return status == kStoreComplete || status >= 9;
 }
@@ -139,7 +139,7 @@ void ImageHandle::Idle()
         if (!image) {
             image = Image::GetImageFromResource(resource, mURL, ImageHold::Yes);
             if (!image) {
-                if (EndedWithoutData(resource->GetStatus())) {
+                if (Ended(resource->GetStatus())) {
                     DropResource();
                     // Every handle of the URL waits on its cache row: they fail with this one.
                     Image::CachedImageError(mURL);

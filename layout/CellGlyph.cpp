@@ -89,10 +89,6 @@ int32 CellGlyph::GetBGColor()
     return 0;
 }
 
-bool CellGlyph::HasBGImage()
-{
-    return false;
-}
 
 void CellGlyph::SetRowAndCol(int32 row, int32 col)
 {

@@ -19,7 +19,6 @@ public:
     void SetAttribute(int32 code, int32 value, bool relative) override;
     // The cell's own colour; else that of the table it is in, which may be -1 (none).
     int32 GetBGColor() override;
-    bool HasBGImage() override;
 
     int32 GetRow() const { return mRow; }
     int32 GetCol() const { return IsCaption() ? -1 : mCol; }

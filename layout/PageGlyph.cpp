@@ -108,12 +108,14 @@ bool PageGlyph::IsPage() const
     return true;
 }
 
+bool PageGlyph::LeadsWithBreak(const Glyph* container)
+{
+    return container && container->IsPage() && static_cast<const PageGlyph*>(container)->HasLeadingBreak();
+}
+
 bool PageGlyph::FollowsLeadingBreak(const Glyph* glyph)
 {
-    if (!glyph || glyph->PreviousSibling())
-        return false;
-    Glyph* parent = glyph->GetParent();
-    return parent && parent->IsPage() && static_cast<PageGlyph*>(parent)->HasLeadingBreak();
+    return glyph && !glyph->PreviousSibling() && LeadsWithBreak(glyph->GetParent());
 }
 
 int32 PageGlyph::GetBGColor()

@@ -49,7 +49,9 @@ public:
     // it keeps no glyph for it, since a large table has millions of cells.
     void SetLeadingBreak() { mClassFlags |= kLeadingBreak; }
     bool HasLeadingBreak() const { return mClassFlags & kLeadingBreak; }
-    // Whether the leading break of the glyph's page stands right before the glyph.
+    // Whether the container is a page with a leading break, and whether the leading break of
+    // the glyph's page stands right before the glyph.
+    static bool LeadsWithBreak(const Glyph* container);
     static bool FollowsLeadingBreak(const Glyph* glyph);
     // What shows behind the glyphs inside: a colour (-1 for none) and whether a background
     // image is shown. Cells and the root page answer theirs; text asks the nearest one when

@@ -21,6 +21,20 @@ bool IsWhiteSpace(char c)
     return c == ' ' || (c >= '\t' && c <= '\r');
 }
 
+// The nearest backdrop that decides how text draws: a root page showing a background image,
+// or a cell with a colour; null when neither is met.
+PageGlyph* DecidingBackdrop(Glyph* parent)
+{
+    for (Glyph* ancestor = parent; ancestor; ancestor = ancestor->GetParent()) {
+        if (!ancestor->IsPage() || (!ancestor->IsDocument() && !ancestor->IsCell()))
+            continue;
+        auto* backdrop = static_cast<PageGlyph*>(ancestor);
+        if (ancestor->IsDocument() ? backdrop->HasBGImage() : backdrop->GetBGColor() != -1)
+            return backdrop;
+    }
+    return nullptr;
+}
+
 }  // namespace
 
 TextGlyph::TextGlyph(LayoutDocument* document) : SpatialGlyph(document)
@@ -211,24 +225,6 @@ bool TextGlyph::Separable() const
     Glyph* previous = PreviousSibling();
     return previous ? !previous->IsText() : PageGlyph::FollowsLeadingBreak(this);
 }
-
-namespace {
-
-// The nearest backdrop that decides how text draws: a root page showing a background image,
-// or a cell with a colour; null when neither is met.
-PageGlyph* DecidingBackdrop(Glyph* parent)
-{
-    for (Glyph* ancestor = parent; ancestor; ancestor = ancestor->GetParent()) {
-        if (!ancestor->IsPage() || (!ancestor->IsDocument() && !ancestor->IsCell()))
-            continue;
-        auto* backdrop = static_cast<PageGlyph*>(ancestor);
-        if (ancestor->IsDocument() ? backdrop->HasBGImage() : backdrop->GetBGColor() != -1)
-            return backdrop;
-    }
-    return nullptr;
-}
-
-}  // namespace
 
 void TextGlyph::SetParent(Glyph* parent)
 {
