@@ -10,6 +10,7 @@
 #include "app/CacheSetup.h"
 #include "app/CookieAlert.h"
 #include "app/FontSettingsLink.h"
+#include "app/FontSubstitutionSetup.h"
 #include "app/HTMLView.h"
 #include "app/HTMLWindow.h"
 #include "app/KVApp.h"
@@ -69,6 +70,7 @@ void InstallDocumentLayer()
     DocumentServices services;
     services.getBoolPreference = [](const char* key, bool fallback) { return gPreferences.GetBool(key, fallback); };
     services.searchableIndexText = kSearchableIndexText;
+    services.matchFontFace = MatchFontFace;
     services.searchableKeywordsText = kSearchableKeywordsText;
     services.referenceManager = [](ConnectionManager* manager, int32 delta) {
         if (delta > 0)
@@ -144,6 +146,7 @@ void Kiravo::Init()
     InstallListingPages();
     // Without its folder the filter has no rules and pages are shown unfiltered.
     AdFilter::Init(ZApplication::Current(), kApplicationSig);
+    StartFontSubstitution(ZApplication::Current());
     StartNetwork();
     StartNetworkStores(ZApplication::Current(), gPreferences.GetString("CacheLocation", "").String());
     InstallPasswordWindow();
@@ -185,6 +188,7 @@ void Kiravo::Cleanup()
     StopNetwork();
     OffscreenBitmaps::Cleanup();
     AdFilter::Shutdown();
+    StopFontSubstitution();
     // Every script thread has been killed by now, so no script still runs in the engine.
     StopScripts();
 }
@@ -288,6 +292,7 @@ void Kiravo::HandFolderNotice(ZMessage* notice)
     AdFilter::FolderWatcherMsg(notice);
     if (gBasicAuthFolder)
         gBasicAuthFolder->MessageReceived(notice);
+    HandFontSubstitutionNotice(notice);
 }
 
 void Kiravo::LastWindowCheck(const ZMessage* message)

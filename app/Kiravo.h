@@ -11,6 +11,7 @@
 #include "zel/support/ZString.h"
 
 class UResourceImp;
+struct entry_ref;
 class ZWindow;
 
 enum : uint32 {
@@ -51,6 +52,14 @@ public:
     static void ReloadAllWindows();
     // A command-line argument as a URL: paths become absolute "file://" URLs.
     static ZString ArgumentToURL(const char* argument);
+
+    // Background songs. Each request runs on a thread of its own, so callers never wait; one
+    // song at most is current in the process, and starting one ends the one before.
+    static void InitMidi();
+    static void StartSong(const entry_ref* file, bool loop);
+    static void StopSong();
+    // Whether a song is current (it may have played to its end).
+    static bool HasCurrentSong();
 
 private:
     static void Cleanup();
