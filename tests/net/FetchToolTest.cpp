@@ -13,9 +13,10 @@ struct ToolRun {
     std::string line;
 };
 
-ToolRun RunFetch(const std::string& url, const std::string& out)
+ToolRun RunFetch(const std::string& url, const std::string& out, const std::string& home = "")
 {
-    std::string command = std::string(KIRAVO_FETCH_TOOL) + " '" + url + "' '" + out + "' 2>/dev/null";
+    std::string command = (home.empty() ? std::string() : "KIRAVO_HOME='" + home + "' ") +
+                          std::string(KIRAVO_FETCH_TOOL) + " '" + url + "' '" + out + "' 2>/dev/null";
     ToolRun run;
     FILE* pipe = popen(command.c_str(), "r");
     char buffer[512];
@@ -53,6 +54,24 @@ TEST(FetchToolTest, FilesFromAStaticServer)
     run = RunFetch("file://" + site.File("page.html"), output.File("local"));
     EXPECT_EQ("0 text/html 31\n", run.line);
     EXPECT_EQ("<html><body>hello</body></html>", ReadTestFile(output.File("local")));
+}
+
+// The tool runs the browser's cookie list as start-up does: a cookie set on a redirect goes
+// with the request for its target.
+TEST(FetchToolTest, ACookieSetOnARedirectReachesItsTarget)
+{
+    TempDir home, output;
+    // A session cookie: nothing of it outlives the run.
+    ScriptedServer server({Reply("HTTP/1.1 302 Found\r\nSet-Cookie: visit=42; path=/\r\nLocation: /target\r\n"
+                                 "Content-Length: 0\r\n\r\n"),
+                           Reply("HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: 2\r\n\r\nok")});
+    ToolRun run = RunFetch(server.URL("/start"), output.File("page"), home.Path());
+    EXPECT_EQ(0, run.exitCode);
+    EXPECT_EQ("0 text/plain 2\n", run.line);
+    const std::vector<RecordedRequest>& requests = server.Requests();
+    ASSERT_EQ(2u, requests.size());
+    EXPECT_EQ(std::string::npos, requests[0].bytes.find("Cookie:"));
+    EXPECT_NE(std::string::npos, requests[1].bytes.find("\r\nCookie: visit=42\r\n")) << requests[1].bytes;
 }
 
 TEST(FetchToolTest, FailuresWriteNothing)
