@@ -5,18 +5,22 @@
 #include <sys/stat.h>
 
 #include "tests/net/NetTestSupport.h"
+#include "tests/support/net/SSLTestServer.h"
+#include "tests/support/net/TestCertificates.h"
 
 namespace {
 
 struct ToolRun {
     int exitCode = -1;
     std::string line;
+    std::string err;
 };
 
 ToolRun RunFetch(const std::string& url, const std::string& out, const std::string& home = "")
 {
+    TempDir scratch;
     std::string command = (home.empty() ? std::string() : "KIRAVO_HOME='" + home + "' ") +
-                          std::string(KIRAVO_FETCH_TOOL) + " '" + url + "' '" + out + "' 2>/dev/null";
+                          std::string(KIRAVO_FETCH_TOOL) + " '" + url + "' '" + out + "' 2>'" + scratch.File("err") + "'";
     ToolRun run;
     FILE* pipe = popen(command.c_str(), "r");
     char buffer[512];
@@ -24,6 +28,7 @@ ToolRun RunFetch(const std::string& url, const std::string& out, const std::stri
         run.line += buffer;
     int status = pipe ? pclose(pipe) : -1;
     run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    run.err = ReadTestFile(scratch.File("err"));
     return run;
 }
 
@@ -72,6 +77,26 @@ TEST(FetchToolTest, ACookieSetOnARedirectReachesItsTarget)
     ASSERT_EQ(2u, requests.size());
     EXPECT_EQ(std::string::npos, requests[0].bytes.find("Cookie:"));
     EXPECT_NE(std::string::npos, requests[1].bytes.find("\r\nCookie: visit=42\r\n")) << requests[1].bytes;
+}
+
+// A refused secure server's reason reaches the tool's error text.
+TEST(FetchToolTest, ARefusedCertificateIsNamed)
+{
+    TestCA authority;
+    ASSERT_TRUE(authority.IsValid());
+    ScopedTrust trust(authority.CertFile());
+    TestCertificate expired =
+        authority.Issue("localhost", {"DNS:localhost", "IP:127.0.0.1"}, CertificateValidity::Expired);
+    SSLTestServer server(expired.certFile, expired.keyFile, {"-WWW"});
+    WriteTestFile(server.Folder().File("page.html"), "<html>secure</html>");
+    ASSERT_TRUE(server.Start()) << server.Log();
+    TempDir output;
+    ToolRun run = RunFetch("https://127.0.0.1:" + std::to_string(server.Port()) + "/page.html", output.File("page"));
+    EXPECT_EQ(1, run.exitCode);
+    EXPECT_EQ("-4 - 0\n", run.line);
+    EXPECT_NE(std::string::npos, run.err.find("127.0.0.1")) << run.err;
+    EXPECT_NE(std::string::npos, run.err.find("(certificate has expired)")) << run.err;
+    EXPECT_FALSE(Exists(output.File("page")));
 }
 
 TEST(FetchToolTest, FailuresWriteNothing)
