@@ -37,6 +37,7 @@
 #include "net/BasicAuthFolder.h"
 #include "net/ConnectionManager.h"
 #include "net/PasswordDialog.h"
+#include "net/TrafficDump.h"
 #include "platform/OffscreenBitmaps.h"
 #include "platform/ZelPixels.h"
 #include "zel/interface/Screen.h"
@@ -232,9 +233,10 @@ void Kiravo::ArgvReceived(int32 argc, char** argv)
     for (int32 i = 1; i < argc; i++) {
         if (strcasecmp(argv[i], kEZDebugOption) == 0)
             gEZDebug = true;
-        else if (strcasecmp(argv[i], kDumpDataOption) == 0)
+        else if (strcasecmp(argv[i], kDumpDataOption) == 0) {
             gDumpData = true;
-        else
+            TrafficDump::SetEnabled(true);
+        } else
             OpenArgument(argv[i]);
     }
 }

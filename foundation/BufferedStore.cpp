@@ -38,8 +38,12 @@ int32 BufferedStore::Open(ReadAll readAll)
 {
     if (!mSource)
         return 0;
-    if (readAll == ReadAll::No || mLength > kMaxInMemory)
-        return mSource->Open(readAll);
+    if (readAll == ReadAll::No || mLength > kMaxInMemory) {
+        int32 result = mSource->Open(readAll);
+        if (result >= 0)
+            mSourceClosed = false;
+        return result;
+    }
     int32 result = mSource->Open(ReadAll::Yes);
     if (result == 0)
         result = ReadIntoMemory();
@@ -67,7 +71,10 @@ int32 BufferedStore::ReadIntoMemory()
 
 int32 BufferedStore::Close()
 {
-    return mSource ? mSource->Close() : 0;
+    if (!mSource)
+        return 0;
+    mSourceClosed = true;
+    return mSource->Close();
 }
 
 int32 BufferedStore::GetLength()
@@ -123,6 +130,11 @@ void* BufferedStore::GetData(long offset, long size)
 
 void* BufferedStore::ReadFromSource(long offset, long size)
 {
+    if (mSourceClosed) {
+        if (mSource->Open(ReadAll::No) < 0)
+            return nullptr;
+        mSourceClosed = false;
+    }
     char* block = static_cast<char*>(malloc(size_t(size)));
     if (!block)
         return nullptr;

@@ -50,4 +50,7 @@ private:
     std::vector<void*> mMapped;
     int32 mLength;
     bool mFailed = false;
+    // The source was closed (a cached copy is closed once complete): it is opened again
+    // before it is read.
+    bool mSourceClosed = false;
 };

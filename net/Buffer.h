@@ -1,7 +1,8 @@
 #pragma once
 // The ring buffer between a connection and a transfer: the connection commits received bytes
-// into its free space, the transfer reads lines or runs of bytes out of it. Counters only grow
-// (they wrap together), so written - read is always the number of pending bytes.
+// into its free space, the transfer reads runs of bytes out of it (lines through
+// LineReader). Counters only grow (they wrap together), so written - read is always the
+// number of pending bytes.
 
 #include <memory>
 
@@ -15,12 +16,6 @@ public:
     Buffer(const Buffer&) = delete;
     Buffer& operator=(const Buffer&) = delete;
 
-    // Copies one line (at most max - 1 bytes) into `line`, NUL-terminated, and answers 0; a
-    // line end is CR, LF, CR LF or LF CR. A line that fills max - 1 bytes without an end is
-    // returned as is and the rest follows on the next call. Answers 1, consuming nothing,
-    // while no whole line has arrived; a CR that is the last byte to have arrived waits for
-    // the byte after it, so a CR LF split between packets is still one line end.
-    virtual int32 ReadLine(char* line, int32 max);
     // The oldest pending bytes, as many as stand together before the storage wraps.
     virtual uint8* GetReadBuffer(uint32* length);
     virtual void ReadBuffer(uint32 length);

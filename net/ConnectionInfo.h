@@ -8,6 +8,7 @@
 // used only by the transfer that holds the socket lock.
 
 #include <atomic>
+#include <string>
 #include <vector>
 
 #include "foundation/Counted.h"
@@ -34,6 +35,10 @@ public:
     virtual int32 FillBuffer(Buffer& buffer, CancelFlag cancel);
     // The length when every byte was sent, -1 when the connection is closed or sending failed.
     virtual long Send(const void* data, long length, CancelFlag cancel);
+
+    // Why the last Connect failed, in words for the user ("certificate has expired"), or
+    // empty when there is nothing to add to the failure's own text.
+    virtual std::string FailureReason() const { return std::string(); }
 
     // Wakes a wait for the peer from another thread (an abort). Plain sockets look at the
     // abort flag while they wait, so they need nothing here.

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <string>
 
 #include "foundation/MimeType.h"
 #include "foundation/ResourceServices.h"
@@ -20,7 +21,6 @@
 
 namespace {
 
-constexpr int32 kLineLength = 1024;
 constexpr uint32 kDataBufferSize = 4096;
 
 std::mutex sAnonymousLock;
@@ -105,7 +105,7 @@ void FTP::MessageReceived(ZMessage* message)
 void FTP::RunTransfer(ConnectionInfo* connection)
 {
     SetConnection(connection);
-    mBuffer.Reset();
+    ResetInput();
     NetResult result = kNetNoConnection;
     if (mConnection && mConnection->LockSocket(AbortFlag())) {
         bool reused = false;
@@ -160,12 +160,13 @@ NetResult FTP::Ask(const std::string& text)
 NetResult FTP::Response()
 {
     FTPReply reply;
-    char line[kLineLength];
+    std::string line;
+    StartHead();
     do {
-        NetResult read = ReadLine(line, kLineLength);
+        NetResult read = ReadLine(line);
         if (read != kNetOK)
             return read < 0 ? read : kNetProtocolError;
-    } while (!reply.AddLine(line));
+    } while (!reply.AddLine(line.c_str()));
     if (reply.Overlong())
         return kNetProtocolError;
     mCode = reply.Code();
@@ -439,13 +440,17 @@ NetResult FTP::ReadDir()
 
 NetResult FTP::ReadListing(ListingPage& page, Buffer& data)
 {
-    char line[kLineLength];
+    LineReader lines;
+    std::string line;
     for (;;) {
-        while (data.ReadLine(line, kLineLength) == 0) {
+        LineReader::Step step;
+        while ((step = lines.Next(data, line)) == LineReader::Step::Line) {
             FTPListEntry entry;
-            if (ParseListLine(line, &entry))
+            if (ParseListLine(line.c_str(), &entry))
                 page.AddFile(entry.type, entry.size, 0, entry.name.c_str());
         }
+        if (step == LineReader::Step::TooLong)
+            return kNetReplyTooLong;
         int32 received = FillBuffer(mDataSocket, data);
         if (received == 0)
             return kNetOK;

@@ -9,6 +9,7 @@
 #include "net/ConnectionManager.h"
 #include "net/CookieJar.h"
 #include "net/HTTPRequest.h"
+#include "net/NetErrors.h"
 #include "net/NetServices.h"
 #include "net/PasswordStore.h"
 #include "net/Proxy.h"
@@ -88,13 +89,15 @@ void HTTP::TakeRequest(ZMessage* message)
 void HTTP::RunTransfer(ConnectionInfo* connection)
 {
     SetConnection(connection);
-    mBuffer.Reset();
+    ResetInput();
     bool reused = false;
     NetResult result = kNetSendFailed;
     if (mConnection && mConnection->LockSocket(AbortFlag())) {
         result = Connect(&reused, mProxyName.String(), mProxyPort, mSecure);
         if (result == kNetOK)
             result = ProcessRequest();
+        else
+            RecordFailureReason(result);
     } else if (!mConnection) {
         result = kNetNoConnection;
     }
@@ -126,11 +129,25 @@ bool HTTP::ShouldRetry(NetResult result, bool reused) const
     return true;
 }
 
+// A refused secure connection says why (an expired certificate, another host's, ...).
+void HTTP::RecordFailureReason(NetResult result)
+{
+    std::string reason = mConnection->FailureReason();
+    if (reason.empty() || !mResource)
+        return;
+    mResource->SetErrorMessage(::CreateErrorMessage(result, mParser, reason.c_str()));
+}
+
 void HTTP::Finish(NetResult result)
 {
     bool followUp = (mRedirecting && mRedirectPosted) || (mAuthenticating && mAuthPosted);
     if (!followUp || result != kNetOK) {
-        if (mResource) {
+        // After a switch the resource is the cache's copy: complete already, its listeners
+        // told of its end, and possibly still being loaded by another transfer that alone
+        // may end it. Flushing it here would close its file under its readers.
+        if (mResource && mSwitchedToCache && result == kNetOK) {
+            mResource->SetUpToDate(true);
+        } else if (mResource) {
             if (result != kNetOK)
                 RecordFailure(result);
             mResource->Flush(result == kNetOK ? kStoreComplete : kStoreFailed);

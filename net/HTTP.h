@@ -35,12 +35,15 @@ public:
 
     // Redirects a transfer follows before it gives up.
     static constexpr int32 kMaxRedirects = 20;
+    // Challenges a transfer answers with a saved credential before it gives up.
+    static constexpr int32 kMaxAnswers = 8;
 
 private:
     void TakeRequest(ZMessage* message);
     void RunTransfer(ConnectionInfo* connection) override;
     bool ShouldRetry(NetResult result, bool reused) const;
     void Finish(NetResult result);
+    void RecordFailureReason(NetResult result);
     NetResult ProcessRequest();
     NetResult Request();
     bool UsesProxy();
@@ -70,7 +73,9 @@ private:
     // HTTPFollow.cpp
     NetResult Redirect(const ZString& location);
     void PostRequest(const ZString& url, const ZString& authorization, const ZString& realm);
-    void Authenticate(const ZString& value);
+    void NoteChallenge(const ZString& value);
+    void AnswerChallenge();
+    void Authenticate(const ZString& realm);
     void AuthenticationFailed();
     void RejectCredential();
     NetResult NotModified();
@@ -88,6 +93,7 @@ private:
     bool mDownload = false;
     bool mRetried = false;
     int32 mRedirects = 0;
+    int32 mAnswers = 0;
 
     // The reply.
     bool mRedirecting = false;
@@ -99,6 +105,13 @@ private:
     bool mHTTP11 = false;
     bool mNoBody = false;
     bool mSawLastModified = false;
+    bool mSawLocation = false;
+    bool mSawChallenge = false;
+    int32 mLastModified = 0;
+    // The first Location of a redirect and the realm of the first Basic challenge: acted on
+    // once the head has ended whole.
+    ZString mLocation;
+    ZString mChallengeRealm;
     bool mSawContentType = false;
     bool mConnectionClose = false;
     bool mChunked = false;

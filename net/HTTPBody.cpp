@@ -54,6 +54,9 @@ NetResult HTTP::ReadBody()
         if (abandoned)
             return kNetProtocolError;
         if (finished) {
+            // A body of no bytes is an empty document, not a failure.
+            if (!mResource->GetStore())
+                mResource->CreateStore();
             // Bytes beyond the body would be read as the next reply: no reuse.
             if (mBuffer.Pending() != 0)
                 SetReuse(false);
@@ -156,6 +159,9 @@ NetResult HTTP::EndOfConnection()
     SetReuse(false);
     if (mChunked || mContentLength >= 0)
         return kNetProtocolError;
+    // Nothing before the close is an empty document, not a failure.
+    if (!mResource->GetStore())
+        mResource->CreateStore();
     mResource->SetContentLength(long(std::min<int64>(mBytesStored, 0x7FFFFFFF)));
     return kNetOK;
 }

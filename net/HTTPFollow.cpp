@@ -98,13 +98,34 @@ void HTTP::PostRequest(const ZString& url, const ZString& authorization, const Z
 }
 
 // Only the first Basic challenge of a reply counts; other schemes are not answered.
-void HTTP::Authenticate(const ZString& value)
+void HTTP::NoteChallenge(const ZString& value)
 {
-    if (mAuthPosted)
-        return;
     ZString realm;
-    if (!ParseBasicChallenge(value.String(), realm))
+    if (mSawChallenge || !ParseBasicChallenge(value.String(), realm))
         return;
+    mSawChallenge = true;
+    mChallengeRealm = realm;
+}
+
+// A 401 after a credential was sent refuses that credential only when it challenges the same
+// realm again, or challenges nothing: a challenge for another realm (a redirect within the
+// server into another protected area) asks for that realm and leaves the sent one saved.
+void HTTP::AnswerChallenge()
+{
+    bool sameRealm = mSawChallenge && PasswordStore::HTTPKey(mParser, mChallengeRealm.String()) == mRealm;
+    if (!mRealm.IsEmpty() && (!mSawChallenge || sameRealm)) {
+        RejectCredential();
+        return;
+    }
+    if (!mSawChallenge || ++mAnswers > kMaxAnswers) {
+        AuthenticationFailed();
+        return;
+    }
+    Authenticate(mChallengeRealm);
+}
+
+void HTTP::Authenticate(const ZString& realm)
+{
     ZString key = PasswordStore::HTTPKey(mParser, realm.String());
     ZString credential;
     PasswordStore* store = PasswordStore::Installed();
@@ -206,10 +227,14 @@ NetResult HTTP::SwitchToCopy(UResourceImp* copy)
         old->MarkForDeath();
         return kNetProtocolError;
     }
+    // A copy that cannot be locked in time is left alone: the transfer keeps its own
+    // resource and reads the body the server sent; a 304 sent none, so it fails, and either
+    // way the listeners hear the end of the resource they listen to.
     mResource = copy;
     if (!LockResource()) {
-        old->RefCount(-1);
-        return kNetProtocolError;
+        mResource = old;
+        copy->RefCount(-1);
+        return mCode == 304 ? kNetProtocolError : kNetOK;
     }
     mSwitchedToCache = true;
     // Taken on before they hear of it: a listener leaves the old resource on 'Rswt'.

@@ -118,8 +118,12 @@ bool BuildHTTPRequest(const HTTPRequestParts& parts, ZString& request)
     out += " HTTP/1.1\r\n";
     AppendHeader(out, "User-Agent: ", parts.userAgent);
     out += kAccept;
+    // A port other than the scheme's own is part of the host: a server on that port may
+    // answer for several sites by this line.
     out += "Host: ";
     out += url.HostName();
+    if (url.HostPort() > 0 && url.HostPort() != DefaultPort(url.Scheme()))
+        out += ":" + std::to_string(url.HostPort());
     out += "\r\n";
     AppendHeader(out, "Referer: ", parts.referrer);
     AppendHeader(out, "If-Modified-Since: ", parts.ifModifiedSince);

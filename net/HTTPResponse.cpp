@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 #include "foundation/MimeType.h"
 #include "foundation/UResourceImp.h"
@@ -17,8 +18,6 @@
 #include "zel/support/InternetDate.h"
 
 namespace {
-
-constexpr int32 kMaxLine = 1024;
 
 int32 Now()
 {
@@ -38,6 +37,10 @@ void HTTP::ResetReply()
 {
     mRedirecting = mRedirectPosted = mAuthenticating = mAuthPosted = false;
     mHTTP11 = mNoBody = mSawLastModified = mSawContentType = mConnectionClose = mChunked = false;
+    mSawLocation = mSawChallenge = false;
+    mLastModified = 0;
+    mLocation = "";
+    mChallengeRealm = "";
     mCode = 0;
     mContentLength = -1;
     mConsumed = 0;
@@ -59,6 +62,7 @@ void HTTP::SetReuse(bool reuse)
 NetResult HTTP::Response()
 {
     ResetReply();
+    StartHead();
     NetResult result = ReadStatusLine();
     if (result != kNetOK || mCode == 0)
         return result;
@@ -76,15 +80,15 @@ NetResult HTTP::Response()
 // headers. A first line that is no status line makes the reply an HTTP/0.9 document.
 NetResult HTTP::ReadStatusLine()
 {
-    char line[kMaxLine];
+    std::string line;
     for (;;) {
-        NetResult result = ReadLine(line, kMaxLine);
+        NetResult result = ReadLine(line);
         if (result != kNetOK)
             return result;
         if (mResource)
             mResource->SetLastVisited(Now());
         StatusLine status;
-        if (ParseStatusLine(line, status)) {
+        if (ParseStatusLine(line.c_str(), status)) {
             ResetReply();
             mCode = status.code;
             mHTTP11 = status.major >= 1 && status.minor >= 1;
@@ -95,21 +99,21 @@ NetResult HTTP::ReadStatusLine()
                 return result;
             continue;
         }
-        if (line[0] == '\0')
+        if (line.empty())
             continue;
-        StartHTTP09Body(line);
+        StartHTTP09Body(line.c_str());
         return kNetOK;
     }
 }
 
 NetResult HTTP::SkipInterimHeaders()
 {
-    char line[kMaxLine];
+    std::string line;
     do {
-        NetResult result = ReadLine(line, kMaxLine);
+        NetResult result = ReadLine(line);
         if (result != kNetOK)
             return result;
-    } while (line[0] != '\0');
+    } while (!line.empty());
     return kNetOK;
 }
 
@@ -132,9 +136,10 @@ NetResult HTTP::HandleCode()
 {
     if (mCode == 204)
         mNoBody = true;
+    // A 304 is judged, like every other reply, once all its headers are applied.
     if (mCode == 304) {
         mNoBody = true;
-        return NotModified();
+        return kNetOK;
     }
     if (mCode >= 300 && mCode <= 399) {
         mRedirecting = true;
@@ -142,8 +147,6 @@ NetResult HTTP::HandleCode()
     }
     if (mCode == 401) {
         mAuthenticating = true;
-        if (!mRealm.IsEmpty())
-            RejectCredential();
         return kNetOK;
     }
     if (mCode >= 400 && mCode != 404 && mResource)
@@ -153,15 +156,15 @@ NetResult HTTP::HandleCode()
 
 NetResult HTTP::ReadHeaders()
 {
-    char line[kMaxLine];
+    std::string line;
     for (;;) {
-        NetResult result = ReadLine(line, kMaxLine);
+        NetResult result = ReadLine(line);
         if (result != kNetOK)
             return result;
-        if (line[0] == '\0')
+        if (line.empty())
             return kNetOK;
         ZString name, value;
-        SplitHeaderLine(line, name, value);
+        SplitHeaderLine(line.c_str(), name, value);
         result = ApplyHeader(name, value);
         if (result != kNetOK)
             return result;
@@ -177,18 +180,23 @@ NetResult HTTP::ApplyHeader(const ZString& name, const ZString& value)
         return kNetOK;
     }
     if (mRedirecting && name == "location") {
-        if (!mRedirectPosted)
-            Redirect(value);
+        if (!mSawLocation) {
+            mSawLocation = true;
+            mLocation = value;
+        }
         return kNetOK;
     }
     if (mAuthenticating && name == "www-authenticate") {
-        Authenticate(value);
+        NoteChallenge(value);
         return kNetOK;
     }
     if (mRedirecting || mAuthenticating) {
         mDeferredHeaders.emplace_back(name, value);
         return kNetOK;
     }
+    // A 304 carries no body: its type and length would describe the cached copy wrongly.
+    if (mCode == 304 && (name == "content-type" || name == "content-length"))
+        return kNetOK;
     return ApplyResourceHeader(name, value);
 }
 
@@ -214,13 +222,13 @@ NetResult HTTP::ApplyResourceHeader(const ZString& name, const ZString& value)
         return kNetOK;
     const char* text = value.String();
     if (name == "last-modified") {
-        // Revalidation takes the cache's lock, which comes before a resource's: it runs with
-        // the resource unlocked.
+        // Judged against the cached copy once every header is applied (EndHeaders).
         int64 date = ParseInternetDate(text);
         if (date <= 0)
             return kNetOK;
         mSawLastModified = true;
-        return SetLastModified(int32(std::min<int64>(date, 0x7FFFFFFF)));
+        mLastModified = int32(std::min<int64>(date, 0x7FFFFFFF));
+        return kNetOK;
     }
     if (!LockResource())
         return kNetProtocolError;
@@ -251,12 +259,18 @@ NetResult HTTP::ApplyResourceHeader(const ZString& name, const ZString& value)
     return kNetOK;
 }
 
+// The head has ended whole: only now is a redirect followed or a challenge answered, so that a
+// reply cut short or past its bounds leads nowhere.
 NetResult HTTP::EndHeaders()
 {
-    if (mRedirecting && !mRedirectPosted)
-        mRedirecting = false;
-    if (mAuthenticating && !mAuthPosted)
-        AuthenticationFailed();
+    if (mRedirecting) {
+        if (mSawLocation)
+            Redirect(mLocation);
+        if (!mRedirectPosted)
+            mRedirecting = false;
+    }
+    if (mAuthenticating)
+        AnswerChallenge();
     if (!mRedirecting && !mAuthenticating) {
         auto deferred = std::move(mDeferredHeaders);
         mDeferredHeaders.clear();
@@ -276,7 +290,13 @@ NetResult HTTP::EndHeaders()
             mResource->SetContentType(mPendingType.String());
             mResource->Unlock();
         }
-        if (!mSawLastModified && !mHeadersOnly && !mResource->IsDead())
+        // Revalidation takes the cache's lock, which comes before a resource's: it runs with
+        // the resource unlocked.
+        if (mCode == 304)
+            return NotModified();
+        if (mSawLastModified)
+            return SetLastModified(mLastModified);
+        if (!mHeadersOnly && !mResource->IsDead())
             return SetLastModified(Now());
     }
     return kNetOK;

@@ -39,12 +39,20 @@ ZString Fill(const char* pattern, const char* argument)
 
 }  // namespace
 
-ZString CreateErrorMessage(NetResult code, const URLParser& url)
+ZString CreateErrorMessage(NetResult code, const URLParser& url, const char* reason)
 {
     NetServices services = GetNetServices();
     const char* pattern = services.errorTemplate ? services.errorTemplate(KindOf(code)) : nullptr;
     const char* argument = code == kNetFileNotFound ? url.Path() : url.HostName();
-    return Fill(pattern ? pattern : "", argument ? argument : "");
+    ZString text = Fill(pattern ? pattern : "", argument ? argument : "");
+    if ((!reason || !*reason) && code == kNetReplyTooLong)
+        reason = "its reply has a line or a header too long to read";
+    if (reason && *reason) {
+        if (!text.IsEmpty())
+            text << " ";
+        text << "(" << reason << ")";
+    }
+    return text;
 }
 
 bool IsPluginType(const char* type)

@@ -8,8 +8,9 @@
 class URLParser;
 
 // The error text for a failed transfer of `url`: the template of the code filled with the
-// URL's host name ("" when it has none), or with its path for kNetFileNotFound.
-ZString CreateErrorMessage(NetResult code, const URLParser& url);
+// URL's host name ("" when it has none), or with its path for kNetFileNotFound. A reason
+// (given, or the code's own, such as a reply too long to read) follows in parentheses.
+ZString CreateErrorMessage(NetResult code, const URLParser& url, const char* reason = nullptr);
 
 // The type names a plug-in ("application/x-shockwave-flash" anywhere in it).
 bool IsPluginType(const char* type);

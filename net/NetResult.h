@@ -28,4 +28,6 @@ enum : NetResult {
     kNetRefused = -11,
     kNetNotAuthorized = -12,
     kNetFileNotFound = -13,
+    // A reply's line or head passed its bound: refused whole rather than read in pieces.
+    kNetReplyTooLong = -14,
 };

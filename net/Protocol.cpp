@@ -144,18 +144,35 @@ ConnectionManager* Protocol::HoldManager()
     return mManager;
 }
 
-NetResult Protocol::ReadLine(char* line, int32 max)
+NetResult Protocol::ReadLine(std::string& line)
 {
     if (!mConnection || mAborted.load())
         return kNetAborted;
-    while (mBuffer.ReadLine(line, max) != 0) {
+    for (;;) {
+        LineReader::Step step = mLines.Next(mBuffer, line);
+        if (step == LineReader::Step::TooLong)
+            return kNetReplyTooLong;
+        // Every line counts with its end, so that a flood of empty lines is bounded too.
+        size_t used = mHeadBytes + (step == LineReader::Step::Line ? line.size() + 1 : mLines.Partial());
+        if (used > kMaxHead)
+            return kNetReplyTooLong;
+        if (step == LineReader::Step::Line) {
+            mHeadBytes = used;
+            return kNetOK;
+        }
         int32 filled = mConnection->FillBuffer(mBuffer, AbortFlag());
         if (filled == kNetTimeout || filled == kNetAborted)
             return filled;
         if (filled <= 0)
             return kNetProtocolError;
     }
-    return kNetOK;
+}
+
+void Protocol::ResetInput()
+{
+    mBuffer.Reset();
+    mLines.Reset();
+    mHeadBytes = 0;
 }
 
 int32 Protocol::FillBuffer(int socket, Buffer& buffer)

@@ -17,10 +17,12 @@
 
 #include <atomic>
 #include <mutex>
+#include <string>
 
 #include "foundation/Store.h"
 #include "foundation/URLParser.h"
 #include "net/Buffer.h"
+#include "net/LineReader.h"
 #include "net/NetResult.h"
 #include "net/SocketIO.h"
 #include "zel/app/ZLooper.h"
@@ -54,9 +56,14 @@ public:
     void RequestConnection(bool fresh = false);
     void SetConnectionManager(ConnectionManager* manager);
     URLParser& GetParser() { return mParser; }
-    // 0 with a line, kNetAborted when aborted or without a connection, kNetTimeout, or
-    // kNetProtocolError when the connection delivers nothing more.
-    NetResult ReadLine(char* line, int32 max);
+    // One whole line of the reply's head: 0 with a line, kNetAborted when aborted or without
+    // a connection, kNetTimeout, kNetProtocolError when the connection delivers nothing more,
+    // or kNetReplyTooLong past a line's bound or the head's (kMaxHead since StartHead).
+    NetResult ReadLine(std::string& line);
+    // A new reply's head starts: its lines count towards kMaxHead afresh.
+    void StartHead() { mHeadBytes = 0; }
+    // The most bytes that the lines of one reply's head (interim replies included) may hold.
+    static constexpr size_t kMaxHead = 256 * 1024;
     // Fills a buffer from a raw socket (a data connection): 0 when the buffer is full,
     // kNetAborted when aborted, else as SocketIO::Receive.
     int32 FillBuffer(int socket, Buffer& buffer);
@@ -88,6 +95,8 @@ protected:
     void SetConnection(ConnectionInfo* connection);
     // Records a failed result in the resource, with the text for it unless it has one already.
     void RecordFailure(NetResult result);
+    // Forgets any unread bytes and any line begun: a new connection, or the same one again.
+    void ResetInput();
     // Runs the whole exchange on the connection the manager offered (null when none came).
     virtual void RunTransfer(ConnectionInfo* connection) = 0;
 
@@ -96,6 +105,8 @@ protected:
     URLParser mParser;
     int32 mCode = 0;
     Buffer mBuffer{4096};
+    LineReader mLines;
+    size_t mHeadBytes = 0;
     int64 mBytesStored = 0;
     bool mKeepBody = false;
     bool mSecure = false;

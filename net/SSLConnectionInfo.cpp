@@ -39,6 +39,31 @@ void MakeBlocking(int socket, bigtime_t timeout)
 
 }  // namespace
 
+std::string SecureRefusalReason(const std::string& failure)
+{
+    struct Reason {
+        const char* found;  // in the secure layer's text
+        const char* reason;
+    };
+    static constexpr Reason kReasons[] = {
+        {"certificate has expired", "certificate has expired"},
+        {"certificate is not yet valid", "certificate is not yet valid"},
+        {"hostname mismatch", "certificate is for another host"},
+        {"IP address mismatch", "certificate is for another host"},
+        {"self-signed certificate", "certificate is self-signed and not trusted"},
+        {"unable to get local issuer certificate", "certificate's issuer is not trusted"},
+        {"unable to get issuer certificate", "certificate's issuer is not trusted"},
+        {"protocol", "server offers only an old protocol"},
+    };
+    if (failure.empty())
+        return std::string();
+    for (const Reason& reason : kReasons) {
+        if (failure.find(reason.found) != std::string::npos)
+            return reason.reason;
+    }
+    return "secure connection failed: " + failure;
+}
+
 SSLConnectionInfo::SSLConnectionInfo(const ZString& host, int32 port) : ConnectionInfo(host, port, true) {}
 
 SSLConnectionInfo::~SSLConnectionInfo()
@@ -66,6 +91,9 @@ NetResult SSLConnectionInfo::Connect(const ZString& host, int32 port, Protocol* 
         if (result == kNetOK)
             result = mSSL->ConnectOverSocket(socket, Host().String());
     }
+    mFailureReason.clear();
+    if (result == kSSLConnectFailed)
+        mFailureReason = SecureRefusalReason(mSSL->FailureText());
     if (result != 0)
         return result == kSSLTimedOut ? kNetTimeout : result == kNetRefused ? kNetRefused : kNetNoConnection;
     mOpen = true;
@@ -109,6 +137,11 @@ NetResult SSLConnectionInfo::OpenTunnel(const ZString& proxyHost, int32 proxyPor
     MakeBlocking(connected, SocketIO::ReadTimeout());
     *socket = connected;
     return kNetOK;
+}
+
+std::string SSLConnectionInfo::FailureReason() const
+{
+    return mFailureReason;
 }
 
 bool SSLConnectionInfo::IsOpen() const

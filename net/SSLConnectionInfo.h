@@ -6,10 +6,15 @@
 
 #include <memory>
 #include <mutex>
+#include <string>
 
 #include "net/ConnectionInfo.h"
 
 class ZelSSL;
+
+// The reason a secure connection was refused, in the user's words, from the secure layer's
+// failure text ("hostname mismatch" becomes "certificate is for another host").
+std::string SecureRefusalReason(const std::string& failure);
 
 class SSLConnectionInfo : public ConnectionInfo {
 public:
@@ -22,6 +27,7 @@ public:
     int32 FillBuffer(Buffer& buffer, CancelFlag cancel) override;
     long Send(const void* data, long length, CancelFlag cancel) override;
     void Interrupt() override;
+    std::string FailureReason() const override;
 
 protected:
     void CloseTransport() override;
@@ -34,4 +40,6 @@ private:
     mutable std::mutex mLock;
     std::unique_ptr<ZelSSL> mSSL;
     std::atomic<bool> mOpen{false};
+    // Written and read by the transfer that holds the socket lock.
+    std::string mFailureReason;
 };

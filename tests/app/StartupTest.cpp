@@ -170,6 +170,18 @@ TEST_F(StartupTest, LoopbackPagesOpenWithTheirFragments)
     EXPECT_EQ(Window("Served", site + "page.html") + Window("Other", site + "other.html") + "windows 2\n", run.out);
 }
 
+// "--dump" traces the traffic of the pages that follow it on standard output.
+TEST_F(StartupTest, DumpPrintsTheTraffic)
+{
+    ASSERT_TRUE(WriteTestFile(mSite.File("page.html"), "<TITLE>Served</TITLE>text"));
+    PythonPeer server("static_http.py", {mSite.Path()});
+    std::string site = "http://127.0.0.1:" + std::to_string(server.Port()) + "/";
+    ProbeRun run = RunProbe(mHome.Home(), {"--dump", site + "page.html"});
+    EXPECT_EQ(0, run.status) << run.err;
+    EXPECT_NE(std::string::npos, run.out.find("GET /page.html HTTP/1.1")) << run.out;
+    EXPECT_NE(std::string::npos, run.out.find(Window("Served", site + "page.html"))) << run.out;
+}
+
 // A page made only by its script: with scripts on, the written title and text are shown; with
 // the preference off the page stays blank and untitled.
 TEST_F(StartupTest, PageScriptsWriteWhatTheWindowShows)

@@ -67,6 +67,18 @@ TEST_F(BufferedStoreTest, PassesALongerFileThrough)
     EXPECT_EQ(contents.substr(5, 3), Mapped(5, 3));
 }
 
+// A cached copy's store is closed once the copy is complete; a revisit still reads it.
+TEST_F(BufferedStoreTest, ALongerFileIsStillReadAfterItsStoreWasClosed)
+{
+    std::string contents = Pattern(40000);
+    BufferedStore* store = Over(contents);
+    ASSERT_EQ(0, store->Open(ReadAll::Yes));
+    EXPECT_EQ(0, store->Close());
+    EXPECT_EQ(40000, store->GetLength());
+    EXPECT_EQ(contents, Mapped(0, 40000));
+    EXPECT_EQ(contents.substr(39990, 10), Mapped(39990, 10));
+}
+
 TEST_F(BufferedStoreTest, PassesThroughWhenNotAskedToReadAll)
 {
     BufferedStore* store = Over("small");

@@ -15,7 +15,7 @@ namespace fs = std::filesystem;
 namespace {
 
 const fs::path kImages = fs::path(KIRAVO_TESTDATA) / "images";
-const fs::path kFixtures = "jpeg";
+const fs::path kFixtures = fs::path(KIRAVO_TEST_SOURCE_DIR) / "jpeg";
 
 class JPEGAndPNGImageTest : public ::testing::Test {
 protected:

@@ -17,7 +17,7 @@ namespace {
 const fs::path kShared = fs::path(KIRAVO_TESTDATA) / "images" / "jpeg";
 const fs::path kIJG = kShared / "ijg-jpeg-6b";
 const fs::path kTurbo = kShared / "libjpeg-turbo";
-const fs::path kFixtures = "jpeg";
+const fs::path kFixtures = fs::path(KIRAVO_TEST_SOURCE_DIR) / "jpeg";
 
 class JPEGFilesTest : public ::testing::Test {
 protected:

@@ -1,5 +1,5 @@
-// The ring buffer between a connection and a transfer: lines out of arbitrary packets, and
-// runs of bytes across the wrap of its storage.
+// The ring buffer between a connection and a transfer: runs of bytes across the wrap of its
+// storage. (Lines out of it: LineReaderTest.)
 
 #include <gtest/gtest.h>
 
@@ -23,51 +23,6 @@ void Put(Buffer& buffer, const std::string& bytes)
         buffer.WriteBuffer(n);
         at += n;
     }
-}
-
-// Every line the buffer gives, after the packets arrived one by one.
-std::vector<std::string> Lines(const std::vector<std::string>& packets, int32 max = 1024)
-{
-    Buffer buffer(4096);
-    std::vector<std::string> lines;
-    std::vector<char> line(size_t(max) + 1);
-    for (const std::string& packet : packets) {
-        Put(buffer, packet);
-        while (buffer.ReadLine(line.data(), max) == 0)
-            lines.push_back(line.data());
-    }
-    return lines;
-}
-
-using Strings = std::vector<std::string>;
-
-TEST(BufferTest, LineEndsInAnyPacketing)
-{
-    struct Case {
-        Strings packets;
-        Strings lines;
-    } cases[] = {
-        {{"HTTP/1.1 200 OK\r\n\r\n"}, {"HTTP/1.1 200 OK", ""}},
-        {{"a\n\rb\r\n"}, {"a", "b"}},
-        {{"a\r\rb\r\n"}, {"a", "", "b"}},
-        {{"a\nb\n"}, {"a", "b"}},
-        // A CR LF split between packets is one line end.
-        {{"a\r", "\nb\r\n"}, {"a", "b"}},
-        {{"a\r", "b\r\n"}, {"a", "b"}},
-        {{"par", "tial", " line\r\n"}, {"partial line"}},
-        {{"no end yet"}, {}},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(c.lines, Lines(c.packets)) << c.packets[0];
-}
-
-TEST(BufferTest, LongLineComesInPieces)
-{
-    std::string longLine(1100, 'x');
-    Strings lines = Lines({longLine + "\r\n"}, 1024);
-    ASSERT_EQ(2u, lines.size());
-    EXPECT_EQ(1023u, lines[0].size());
-    EXPECT_EQ(77u, lines[1].size());
 }
 
 TEST(BufferTest, SizeIsAPowerOfTwo)

@@ -18,6 +18,10 @@ protected:
     void SetUp() override
     {
         NetTest::SetUp();
+        OpenCache();
+    }
+    void OpenCache()
+    {
         mCache = std::make_unique<UResourceCache>(
             CacheNames{"Kiravo", "NetCache", "CacheLog", "Cookies", "application/x-vnd.Zel-KRVO"});
         mCache->SetCacheLocation(mDir.Path().c_str());
@@ -27,6 +31,21 @@ protected:
         ResourceServices services = GetResourceServices();
         services.cache = mCache.get();
         InstallResourceServices(services);
+    }
+    // As at the next start: the copies are read back from their files.
+    void RestartCache()
+    {
+        ReleaseStarted();
+        // A fresh record of notices: a new resource may have the address of one that went.
+        mRecorder->Stop();
+        mRecorder = new NoticeRecorder;
+        mRecorder->Start();
+        ASSERT_EQ(Z_OK, mCache->Close());
+        ResourceServices services = GetResourceServices();
+        services.cache = nullptr;
+        InstallResourceServices(services);
+        mCache.reset();
+        OpenCache();
     }
     void TearDown() override
     {
@@ -52,6 +71,40 @@ TEST_F(CachedTransferTest, ASecondRequestIsAnsweredFromTheCacheAndTheFileIsWritt
     again->RefCount(-1);
     EXPECT_EQ(5, mCache->CacheSize());
     EXPECT_EQ(1u, server.Requests().size());
+}
+
+// A revisit that the server answers with a 304, or with the same Last-Modified, reads the
+// cached copy; a copy above what a store holds in memory is read from its file, which the end
+// of the transfer once closed under the reader (the page stayed "loading" for ever).
+TEST_F(CachedTransferTest, ARevisitOfALargeCopyReadsItWholeFromTheCacheFile)
+{
+    const std::string modified = "Last-Modified: Tue, 15 Nov 1994 12:45:26 GMT\r\n";
+    for (size_t size : {size_t(25'000), size_t(40'000), size_t(150'000)}) {
+        for (bool notModified : {true, false}) {
+            std::string body(size, 'x');
+            for (size_t at = 0; at < size; at += 97)
+                body[at] = char('a' + at % 26);
+            std::string whole = std::string(kOK) + modified + "Content-Length: " + std::to_string(size) + "\r\n\r\n";
+            std::string again = notModified ? "HTTP/1.1 304 Not Modified\r\n" + modified + "\r\n" : whole + body;
+            ScriptedServer server({Reply(whole + body), Reply(again)});
+            std::string label = std::to_string(size) + (notModified ? " 304" : " same date");
+            Fetched first = Fetch(server.URL("/large"));
+            ASSERT_TRUE(first.ended) << label;
+            ASSERT_EQ(body.size(), first.body.size()) << label;
+            RestartCache();
+            mCache->SetCacheOption(0);
+            Fetched second = Fetch(server.URL("/large"));
+            EXPECT_TRUE(second.ended) << label;
+            EXPECT_TRUE(second.switched) << label;
+            EXPECT_EQ(kStoreComplete, second.status) << label;
+            EXPECT_TRUE(second.body == body) << label << ": " << second.body.size() << " bytes";
+            // Read once more, as a picture's second reader would.
+            EXPECT_TRUE(Result(second.resource).body == body) << label;
+            ASSERT_EQ(2u, server.Requests().size()) << label;
+            EXPECT_NE(std::string::npos, server.Requests()[1].bytes.find("If-Modified-Since: ")) << label;
+            RestartCache();
+        }
+    }
 }
 
 TEST_F(CachedTransferTest, ARedirectIsFiledUnderItsNewURL)

@@ -9,20 +9,6 @@
 
 namespace {
 
-class RecordingJar : public CookieJar {
-public:
-    void Set(URLParser& url, const char* value) override
-    {
-        std::lock_guard<std::mutex> lock(mLock);
-        mSet.push_back(std::string(url.HostName()) + " " + value);
-    }
-    void Add(URLParser&, ZString& header) override { header << mLine.c_str(); }
-
-    std::mutex mLock;
-    std::vector<std::string> mSet;
-    std::string mLine;
-};
-
 class CookieAndDumpTest : public NetTest {};
 
 TEST_F(CookieAndDumpTest, CookiesTravelAndStayOutOfTheTrace)

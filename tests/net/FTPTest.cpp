@@ -8,6 +8,7 @@
 #include "app/ListingSetup.h"
 #include "app/Strings.h"
 #include "foundation/UResource.h"
+#include "net/LineReader.h"
 #include "tests/net/NetTestSupport.h"
 
 namespace {
@@ -244,6 +245,30 @@ TEST_F(FTPScriptTest, FoldersAreListedWhenSizeIsRefusedOrThePathEndsInASlash)
         EXPECT_NE(std::string::npos, fetched.body.find("HREF=\"sub/\"")) << c.path;
         EXPECT_EQ(c.commands, Log()) << c.path;
     }
+}
+
+// A file name longer than the old 1,023-byte line is one entry; its rest never becomes an
+// entry of its own. A listing line past the bound fails the listing instead of being cut.
+TEST_F(FTPScriptTest, ALongNameInAListingIsOneEntry)
+{
+    // The old reader cut this line after 1,023 bytes, just where the planted entry begins.
+    std::string name = std::string(1023 - 32, 'n') + "drwxr-xr-x 2 o g 0 Jan 01 12:00 fake";
+    std::string listing = "-rw-r--r-- 1 o g 3 Jan 01 12:00 " + name + "\\r\\n-rw-r--r-- 1 o g 3 Jan 01 12:00 real\\r\\n";
+    Fetched fetched = Run(std::string("{") + kLogOn + R"(, "SIZE": ["550 not a plain file"]},
+        "data": {"LIST": {"bytes": ")" + listing + R"("}}})",
+                          "/dir/");
+    EXPECT_EQ(kStoreComplete, fetched.status);
+    EXPECT_NE(std::string::npos, fetched.body.find(">real</A>"));
+    EXPECT_EQ(std::string::npos, fetched.body.find(">fake</A>")) << "no entry from the rest of a long line";
+    EXPECT_NE(std::string::npos, fetched.body.find("fake</A>")) << "the long name is whole";
+
+    std::string endless = "-rw-r--r-- 1 o g 3 Jan 01 12:00 " + std::string(LineReader::kMaxLine, 'e') + "\\r\\n";
+    Fetched refused = Run(std::string("{") + kLogOn + R"(, "SIZE": ["550 not a plain file"]},
+        "data": {"LIST": {"bytes": ")" + endless + R"("}}})",
+                          "/dir/");
+    ASSERT_TRUE(refused.ended);
+    EXPECT_EQ(kStoreFailed, refused.status);
+    EXPECT_EQ(kNetReplyTooLong, refused.result);
 }
 
 TEST_F(FTPScriptTest, APassiveReplyNamingAnotherHostStillReachesThePeer)

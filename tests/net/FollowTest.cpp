@@ -137,6 +137,53 @@ TEST_F(FollowTest, RefusedCredentialIsForgottenAndTheRefusalShown)
     EXPECT_EQ(std::vector<std::string>{"Wrong password for Staff."}, gAlerts);
 }
 
+// A 401 after a credential was sent refuses it only when it challenges the same realm again
+// or challenges nothing; a challenge for another realm, as after a redirect within the
+// server, asks for that realm and leaves the saved credential alone.
+TEST_F(FollowTest, OnlyTheRealmWhoseCredentialWasSentCanRefuseIt)
+{
+    UsePasswords("dXNlcjpwdw==");
+    const std::string plain401 = "HTTP/1.1 401 Unauthorized\r\nContent-Type: text/html\r\nContent-Length: 6\r\n\r\ndenied";
+    struct Case {
+        const char* name;
+        std::vector<std::string> replies;
+        std::vector<std::string> askedRealms;
+        std::vector<std::string> badRealms;
+        std::string body;
+    } cases[] = {
+        {"another realm after a redirect",
+         {Challenge("Basic realm=\"Staff\""), Redirect(302, "/board"), Challenge("Basic realm=\"Board\""), kPage},
+         {"Staff", "Board"}, {}, "page"},
+        {"another realm on the same page", {Challenge("Basic realm=\"Staff\""), Challenge("Basic realm=\"Board\""), kPage},
+         {"Staff", "Board"}, {}, "page"},
+        {"the same realm again", {Challenge("Basic realm=\"Staff\""), Challenge("Basic realm=\"Staff\"")}, {"Staff"},
+         {"Staff"}, "denied"},
+        {"a refusal without a challenge", {Challenge("Basic realm=\"Staff\""), plain401}, {"Staff"}, {"Staff"},
+         "denied"},
+    };
+    for (const Case& c : cases) {
+        mPasswords.mAsked.clear();
+        mPasswords.mBad.clear();
+        mPasswords.mGood.clear();
+        std::vector<std::string> scripts;
+        for (const std::string& reply : c.replies)
+            scripts.push_back(Reply(reply));
+        ScriptedServer server(scripts);
+        Fetched fetched = Fetch(server.URL("/private"));
+        ASSERT_TRUE(fetched.ended) << c.name;
+        EXPECT_EQ(c.body, fetched.body) << c.name;
+        std::string prefix = "http://127.0.0.1:" + std::to_string(server.Port()) + " ";
+        std::vector<std::string> asked, bad;
+        for (const std::string& realm : c.askedRealms)
+            asked.push_back(prefix + realm + "|" + realm);
+        for (const std::string& realm : c.badRealms)
+            bad.push_back(prefix + realm);
+        EXPECT_EQ(asked, mPasswords.mAsked) << c.name;
+        EXPECT_EQ(bad, mPasswords.mBad) << c.name;
+        EXPECT_EQ(c.replies.size(), server.Requests().size()) << c.name;
+    }
+}
+
 TEST_F(FollowTest, ChallengesThatAreNotAnswered)
 {
     struct Case {
@@ -255,6 +302,84 @@ TEST_F(FollowTest, LastModifiedDecidesBetweenCopyAndReply)
         EXPECT_EQ(c.switched, fetched.switched) << c.path;
         EXPECT_EQ(kStoreComplete, fetched.status) << c.path;
         EXPECT_EQ(c.body, fetched.body) << c.path;
+    }
+}
+
+// A cached copy whose lock is never had in time.
+class LockedCopy : public UResourceImp {
+public:
+    using UResourceImp::UResourceImp;
+    status_t LockWithTimeout(bigtime_t) override { return Z_TIMED_OUT; }
+};
+
+// A copy that cannot be locked in time is never flushed as failed by the transfer that wanted
+// to switch to it: a 200 is read into the transfer's own resource, a 304 fails, and the
+// listeners of the transfer's resource hear its end either way.
+TEST_F(FollowTest, ACopyThatCannotBeLockedLeavesTheTransferItsOwnResource)
+{
+    UseTestCache(1);
+    const std::string date = FormatInternetDate(kCopyTime).String();
+    struct Case {
+        const char* path;
+        std::string reply;
+        StoreStatus status;
+        const char* body;
+    } cases[] = {
+        {"/locked200", "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nLast-Modified: " + date +
+                           "\r\nContent-Length: 4\r\n\r\nnew!",
+         kStoreComplete, "new!"},
+        {"/locked304", "HTTP/1.1 304 Not Modified\r\n\r\n", kStoreFailed, ""},
+    };
+    for (const Case& c : cases) {
+        ScriptedServer server({Reply(c.reply)});
+        std::string url = server.URL(c.path);
+        auto* store = new BucketStore;
+        store->Write("from the cache", 14);
+        store->Flush(kStoreComplete);
+        auto* copy = new LockedCopy(url.c_str(), store, nullptr, nullptr);
+        copy->SetContentType("text/plain");
+        copy->SetLastModified(kCopyTime);
+        TestCache().CacheOnDisk(copy);
+        TestCache().Add(copy);
+        copy->SetUpToDate(false);
+        copy->RefCount(1);
+        Fetched fetched = Fetch(url);
+        ASSERT_TRUE(fetched.ended) << c.path << ": the listeners heard the end";
+        EXPECT_FALSE(fetched.switched) << c.path;
+        EXPECT_EQ(c.status, fetched.status) << c.path;
+        if (c.status == kStoreComplete) {
+            EXPECT_EQ(c.body, fetched.body) << c.path;
+        }
+        EXPECT_FALSE(copy->IsDead()) << c.path;
+        EXPECT_EQ(kStoreComplete, copy->GetStatus()) << c.path;
+        EXPECT_EQ(14, copy->GetLength()) << c.path;
+        copy->RefCount(-1);
+    }
+}
+
+// Every header of a revalidating reply is applied before the switch to the cached copy: a
+// cookie after the Last-Modified (or in a 304) was lost when the head stopped at the switch.
+TEST_F(FollowTest, ARevalidatingReplySetsItsCookiesBeforeTheSwitch)
+{
+    UseTestCache(1);
+    RecordingJar jar;
+    CookieJar::Install(&jar);
+    const std::string date = FormatInternetDate(kCopyTime).String();
+    const std::string replies[] = {
+        "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nLast-Modified: " + date +
+            "\r\nSet-Cookie: seen=1\r\nContent-Length: 4\r\n\r\nnew!",
+        "HTTP/1.1 304 Not Modified\r\nSet-Cookie: seen=1\r\n\r\n",
+    };
+    for (const std::string& reply : replies) {
+        jar.mSet.clear();
+        ScriptedServer server({Reply(reply)});
+        std::string url = server.URL("/revalidated");
+        CacheCopy(url, kCopyTime, "from the cache");
+        Fetched fetched = Fetch(url);
+        ASSERT_TRUE(fetched.ended) << reply;
+        EXPECT_TRUE(fetched.switched) << reply;
+        EXPECT_EQ("from the cache", fetched.body) << reply;
+        EXPECT_EQ(std::vector<std::string>{"127.0.0.1 seen=1"}, jar.mSet) << reply;
     }
 }
 

@@ -29,7 +29,13 @@ TEST(HTTPRequestTest, ByteExactRequests)
         void (*setup)(HTTPRequestParts&);
         std::string bytes;
     } cases[] = {
-        {"query and port", "http://h:8080/a?b=c", [](HTTPRequestParts&) {}, Expected("GET /a?b=c HTTP/1.1", "h")},
+        {"query and port", "http://h:8080/a?b=c", [](HTTPRequestParts&) {}, Expected("GET /a?b=c HTTP/1.1", "h:8080")},
+        {"the scheme's own port is left out", "http://h:80/a", [](HTTPRequestParts&) {},
+         Expected("GET /a HTTP/1.1", "h")},
+        {"a secure site's own port is left out", "https://h:443/a", [](HTTPRequestParts&) {},
+         Expected("GET /a HTTP/1.1", "h")},
+        {"port 80 of a secure site is kept", "https://h:80/a", [](HTTPRequestParts&) {},
+         Expected("GET /a HTTP/1.1", "h:80")},
         {"empty path", "http://h", [](HTTPRequestParts&) {}, Expected("GET / HTTP/1.1", "h")},
         {"fragment and user stay out", "http://u:pw@h/p#frag", [](HTTPRequestParts&) {},
          Expected("GET /p HTTP/1.1", "h")},
@@ -49,7 +55,7 @@ TEST(HTTPRequestTest, ByteExactRequests)
                   "Referer: http://r/\r\nIf-Modified-Since: Sun, 06 Nov 1994 08:49:37 GMT\r\n"
                   "Authorization: Basic dXNlcjpwdw==\r\nCookie: a=b; c=d\r\n")},
         {"proxy target without user and fragment", "http://u:pw@h:8080/p?q#f",
-         [](HTTPRequestParts& p) { p.viaProxy = true; }, Expected("GET http://h:8080/p?q HTTP/1.1", "h")},
+         [](HTTPRequestParts& p) { p.viaProxy = true; }, Expected("GET http://h:8080/p?q HTTP/1.1", "h:8080")},
         {"proxy target drops the default port", "http://h:80/p", [](HTTPRequestParts& p) { p.viaProxy = true; },
          Expected("GET http://h/p HTTP/1.1", "h")},
         {"blanks and line ends in the path are escaped", "http://h/a b\r\nX: y",

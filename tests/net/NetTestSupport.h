@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "app/NetworkSetup.h"
+#include "foundation/URLParser.h"
 #include "foundation/UResource.h"
 #include "foundation/UResourceImp.h"
 #include "net/ConnectionManager.h"
@@ -79,6 +80,18 @@ struct RecordedRequest {
     std::string bytes;
 };
 
+// The folder of the scripted peers, found from any working folder.
+inline std::string ServersFolder()
+{
+#if defined(KIRAVO_TEST_SOURCE_DIR)
+    return std::string(KIRAVO_TEST_SOURCE_DIR) + "/../servers";
+#elif defined(KIRAVO_SOURCE_DIR)
+    return std::string(KIRAVO_SOURCE_DIR) + "/tests/servers";
+#else
+    return "../servers";
+#endif
+}
+
 // A Python peer from tests/servers that prints its port as its first line; it ends with
 // SIGTERM.
 class PythonPeer {
@@ -105,7 +118,7 @@ private:
         ASSERT_EQ(0, pipe(in));
         // Debian's interpreter, which has the packages the peers need (pyftpdlib), when present.
         const char* python = access("/usr/bin/python3", X_OK) == 0 ? "/usr/bin/python3" : "python3";
-        std::vector<std::string> words = {python, "../servers/" + script};
+        std::vector<std::string> words = {python, ServersFolder() + "/" + script};
         words.insert(words.end(), arguments.begin(), arguments.end());
         std::vector<char*> argv;
         for (std::string& word : words)
@@ -360,6 +373,21 @@ protected:
     ConnectionManager* mManager = nullptr;
     NoticeRecorder* mRecorder = nullptr;
     std::vector<UResourceImp*> mStarted;
+};
+
+// Records every Set-Cookie value (after the URL's host) and sends a fixed Cookie line.
+class RecordingJar : public CookieJar {
+public:
+    void Set(URLParser& url, const char* value) override
+    {
+        std::lock_guard<std::mutex> lock(mLock);
+        mSet.push_back(std::string(url.HostName()) + " " + value);
+    }
+    void Add(URLParser&, ZString& header) override { header << mLine.c_str(); }
+
+    std::mutex mLock;
+    std::vector<std::string> mSet;
+    std::string mLine;
 };
 
 // Answers every key with one credential and records what the transfers told it.

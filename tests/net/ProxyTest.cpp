@@ -38,7 +38,7 @@ TEST_F(ProxyTest, WholeURLWithoutUserOrFragmentGoesToTheProxy)
     EXPECT_EQ("ok", fetched.body);
     ASSERT_EQ(1u, proxy.Requests().size());
     EXPECT_EQ(0u, proxy.Requests()[0].bytes.find("GET http://far.example:8080/p?q=1 HTTP/1.1\r\n"));
-    EXPECT_NE(std::string::npos, proxy.Requests()[0].bytes.find("\r\nHost: far.example\r\n"));
+    EXPECT_NE(std::string::npos, proxy.Requests()[0].bytes.find("\r\nHost: far.example:8080\r\n"));
     EXPECT_EQ(std::string::npos, proxy.Requests()[0].bytes.find("secret"));
 }
 

@@ -57,18 +57,36 @@ TEST_F(SecureTransferTest, VerifiedPage)
     EXPECT_EQ("text/html", fetched.type);
 }
 
+// Each refusal fails the page and names its reason in the error text, after the host.
 TEST_F(SecureTransferTest, CertificatesThatDoNotVerifyFail)
 {
     TestCertificate selfSigned = sCA->SelfSigned("localhost", {"DNS:localhost", "IP:127.0.0.1"});
     TestCertificate expired = sCA->Issue("localhost", {"DNS:localhost", "IP:127.0.0.1"}, CertificateValidity::Expired);
     TestCertificate otherName = sCA->Issue("elsewhere", {"DNS:elsewhere.example"});
-    for (const TestCertificate* certificate : {&selfSigned, &expired, &otherName}) {
-        auto server = StartServer(*certificate);
+    TestCA otherCA;
+    TestCertificate unknownIssuer = otherCA.Issue("localhost", {"DNS:localhost", "IP:127.0.0.1"});
+    struct Case {
+        const TestCertificate* certificate;
+        std::vector<std::string> arguments;
+        const char* reason;
+    } cases[] = {
+        {&selfSigned, {"-WWW"}, "(certificate is self-signed and not trusted)"},
+        {&expired, {"-WWW"}, "(certificate has expired)"},
+        {&otherName, {"-WWW"}, "(certificate is for another host)"},
+        {&unknownIssuer, {"-WWW"}, "(certificate's issuer is not trusted)"},
+        {&sGood, {"-WWW", "-tls1_1", "-cipher", "DEFAULT@SECLEVEL=0"}, "(server offers only an old protocol)"},
+    };
+    for (const Case& c : cases) {
+        auto server = std::make_unique<SSLTestServer>(c.certificate->certFile, c.certificate->keyFile, c.arguments);
+        WriteTestFile(server->Folder().File("page.html"), "<html><body>secure</body></html>");
+        ASSERT_TRUE(server->Start()) << server->Log();
         Fetched fetched = Fetch(PageURL(*server));
-        ASSERT_TRUE(fetched.ended);
-        EXPECT_EQ(kStoreFailed, fetched.status);
-        EXPECT_EQ(kNetNoConnection, fetched.result);
-        EXPECT_EQ("", fetched.body);
+        ASSERT_TRUE(fetched.ended) << c.reason;
+        EXPECT_EQ(kStoreFailed, fetched.status) << c.reason;
+        EXPECT_EQ(kNetNoConnection, fetched.result) << c.reason;
+        EXPECT_EQ("", fetched.body) << c.reason;
+        EXPECT_NE(std::string::npos, fetched.error.find("127.0.0.1")) << fetched.error;
+        EXPECT_NE(std::string::npos, fetched.error.find(c.reason)) << fetched.error;
     }
 }
 

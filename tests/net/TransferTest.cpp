@@ -51,6 +51,13 @@ TEST_F(TransferTest, RepliesAndWhatTheyLeave)
         {"body up to the end of the connection",
          {Send("HTTP/1.0 200 OK\r\nContent-Type: text/plain\r\n\r\nuntil close")}, kStoreComplete, 0, "text/plain",
          "until close"},
+        {"nothing up to the end of the connection is an empty document",
+         {Send("HTTP/1.0 200 OK\r\nContent-Type: text/plain\r\n\r\n")}, kStoreComplete, 0, "text/plain", ""},
+        {"an empty document without a type", {Send("HTTP/1.0 200 OK\r\n\r\n")}, kStoreComplete, 0, "", ""},
+        {"chunked with only its last chunk is empty",
+         {Send(std::string(kOK11) + "Content-Type: text/plain\r\nTransfer-Encoding: chunked\r\n\r\n0\r\n\r\n"),
+          Hold(5)},
+         kStoreComplete, 0, "text/plain", ""},
         {"HTTP/0.9 document", {Send("<html>old</html>\nmore")}, kStoreComplete, 0, "text/html",
          "<html>old</html>\nmore"},
         {"100 Continue first",
@@ -125,7 +132,8 @@ TEST_F(TransferTest, RequestBytesOnTheWire)
     const std::vector<RecordedRequest>& requests = server.Requests();
     ASSERT_EQ(1u, requests.size());
     std::string expected = "POST /submit?x=1 HTTP/1.1\r\nUser-Agent: Mozilla/3.0 (compatible; Kiravo/0.1.0; ZelOS)\r\n"
-                           "Accept: image/gif, image/jpeg, image/pjpeg, image/png, */*\r\nHost: 127.0.0.1\r\n"
+                           "Accept: image/gif, image/jpeg, image/pjpeg, image/png, */*\r\nHost: 127.0.0.1:" +
+                           std::to_string(server.Port()) + "\r\n"
                            "Content-type: application/x-www-form-urlencoded\r\nContent-length: 7\r\n\r\na=1&b=2";
     EXPECT_EQ(expected, requests[0].bytes);
 }
@@ -194,6 +202,22 @@ TEST_F(TransferTest, UnknownHost)
     ASSERT_TRUE(fetched.ended);
     EXPECT_EQ(kNetHostNotFound, fetched.result);
     EXPECT_EQ(kStoreFailed, fetched.status);
+}
+
+// The scripted peers are found whatever folder the tests run in (the build folder, say).
+TEST_F(TransferTest, PeersStartFromAnyWorkingFolder)
+{
+    TempDir elsewhere;
+    char before[4096];
+    ASSERT_NE(nullptr, getcwd(before, sizeof(before)));
+    ASSERT_EQ(0, chdir(elsewhere.Path().c_str()));
+    {
+        ScriptedServer server({Reply(std::string(kOK11) + "Content-Type: text/plain\r\nContent-Length: 2\r\n\r\nok")});
+        Fetched fetched = Fetch(server.URL("/anywhere"));
+        EXPECT_TRUE(fetched.ended);
+        EXPECT_EQ("ok", fetched.body);
+    }
+    ASSERT_EQ(0, chdir(before));
 }
 
 }  // namespace

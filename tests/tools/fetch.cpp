@@ -3,7 +3,10 @@
 // "RESULT TYPE BYTES": RESULT 0 on success, else the transfer's negative result code; TYPE
 // the resource's content type ("-" when it has none). Exits 0 on success and 1 on any
 // failure, writing nothing to OUT then. Nothing asks the user: a request that would need a
-// credential or an unverified certificate fails. "--dump" prints the traffic first.
+// credential not saved, or an unverified certificate, fails. "--dump" prints the traffic
+// first. The cookie list and the saved passwords of KIRAVO_HOME take part as when the
+// browser starts (the cookie preference decides about new cookies; one it says to ask about
+// is refused), and the cookie file is written back at the end.
 
 #include <chrono>
 #include <condition_variable>
@@ -15,6 +18,7 @@
 
 #include "app/ListingSetup.h"
 #include "app/NetworkSetup.h"
+#include "app/NetworkStores.h"
 #include "app/Preferences.h"
 #include "foundation/UResource.h"
 #include "foundation/UResourceImp.h"
@@ -90,11 +94,9 @@ bool WriteBody(UResourceImp* resource, const char* path, long* written)
     return true;
 }
 
-int Fetch(const char* url, const char* out)
+int Fetch(Listener* listener, const char* url, const char* out)
 {
     auto* manager = new ConnectionManager;
-    auto* listener = new Listener;
-    listener->Run();
     ZMessenger messenger(listener);
     ZString error;
     UResourceImp* resource = GetUResource(manager, ZString(url), error, ForceCache::No, nullptr, &messenger, nullptr);
@@ -138,7 +140,13 @@ int main(int argc, char** argv)
     StartNetwork();
     InstallListingPages();
     InitPrefs();
-    int status = Fetch(argv[first], argv[first + 1]);
+    auto* listener = new Listener;
+    listener->Run();
+    // The password store hears its folder's notices on this looper, as on the application's.
+    // The cookie file lies in the default cache folder of the user's settings (KIRAVO_HOME).
+    StartNetworkStores(listener, nullptr);
+    int status = Fetch(listener, argv[first], argv[first + 1]);
+    StopNetworkStores();
     fflush(stdout);
     // Transfers and loopers may still be winding down; nothing more is owed to them.
     _exit(status);
