@@ -12,6 +12,7 @@
 #include "app/FontSettingsLink.h"
 #include "app/HTMLView.h"
 #include "app/HTMLWindow.h"
+#include "app/WindowHooks.h"
 #include "app/KVApp.h"
 #include "app/ListingSetup.h"
 #include "app/NetworkSetup.h"
@@ -156,6 +157,7 @@ void Kiravo::Init()
     if (!gConnectionMgr)
         gConnectionMgr = new ConnectionManager;
     InitDocumentViews();
+    InstallWindowHooks();
     StartScripts();
 }
 

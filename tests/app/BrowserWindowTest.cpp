@@ -1,0 +1,378 @@
+// A browser window as its user drives it (offscreen display): the menu bar, typing an
+// address into the location field, the navigation commands by every road, the buttons'
+// states, the status line, full screen and the window list.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/HTMLView.h"
+#include "app/HTMLWindow.h"
+#include "app/KVApp.h"
+#include "app/KVBaseView.h"
+#include "app/LinkHistory.h"
+#include "app/NetworkSetup.h"
+#include "app/PageHistory.h"
+#include "app/Preferences.h"
+#include "app/ProgressView.h"
+#include "app/Strings.h"
+#include "app/TBitmapButton.h"
+#include "app/URLTextControl.h"
+#include "app/URLView.h"
+#include "app/WindowHooks.h"
+#include "document/DocumentServices.h"
+#include "document/GlyphFactories.h"
+#include "foundation/ResourceServices.h"
+#include "tests/support/TempHome.h"
+#include "tests/support/WaitUntil.h"
+#include "zel/interface/DisplayTest.h"
+#include "zel/interface/Menu.h"
+#include "zel/interface/MenuBar.h"
+#include "zel/interface/MenuItem.h"
+#include "zel/interface/TextView.h"
+#include "zel/interface/WindowRoster.h"
+
+namespace {
+
+class BrowserWindowTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        InitPrefs();
+        StartNetwork();
+        DocumentServices services;
+        SetGlyphFactories(services);
+        InstallDocumentServices(services);
+        ResourceServices resources = GetResourceServices();
+        resources.getNamedResource = GetNamedResource;
+        InstallResourceServices(resources);
+        SetSimpleAlertHook([](const char*) {});
+        HTMLView::SetHooks(HTMLViewHooks());
+        InstallWindowHooks();
+    }
+
+    void SetUp() override
+    {
+        for (const char* name : {"a", "b", "c", "d", "home"}) {
+            ASSERT_TRUE(WriteTestFile(mSite.File(std::string(name) + ".html"),
+                std::string("<TITLE>Page ") + name + "</TITLE><P>text of " + name));
+        }
+        mWindow = new HTMLWindow(ZRect(20, 20, 659, 499), nullptr, false, kEncodingFromPrefs, false, true, true);
+        mWindow->Show();
+    }
+
+    void TearDown() override
+    {
+        gPreferences.ReplaceString("DefaultURL", "");
+        WindowRoster& roster = WindowRoster::Get();
+        for (int32 i = roster.Count() - 1; i >= 0; i--) {
+            ZWindow* window = roster.At(i);
+            if (window && window != mWindow && window->Lock())
+                window->Quit();
+        }
+        if (mWindow->Lock())
+            mWindow->Quit();
+    }
+
+    template <typename Read>
+    auto Locked(Read read)
+    {
+        EXPECT_TRUE(mWindow->Lock());
+        auto answer = read();
+        mWindow->Unlock();
+        return answer;
+    }
+
+    std::string URL(const char* name) { return "file://" + mSite.File(std::string(name) + ".html"); }
+
+    // Sends and waits until the window has handled it.
+    void Send(ZMessage message, ZHandler* handler = nullptr)
+    {
+        ZMessage reply;
+        if (handler)
+            ASSERT_EQ(Z_OK, ZMessenger(handler, mWindow).SendMessage(&message, &reply));
+        else
+            ASSERT_EQ(Z_OK, ZMessenger(mWindow).SendMessage(&message, &reply));
+    }
+
+    void Open(const char* name)
+    {
+        ZMessage open(kOpenURLMessage);
+        open.AddString("url", URL(name).c_str());
+        Send(open);
+        ASSERT_TRUE(ShowsTitle(std::string("Page ") + name));
+    }
+
+    bool Idle()
+    {
+        return WaitUntil([&] {
+            return Locked([&] {
+                HTMLView* view = mWindow->MainView();
+                return !view->HasPendingResource() && !view->IsBusy();
+            });
+        });
+    }
+
+    bool ShowsTitle(const std::string& title)
+    {
+        bool shown = WaitUntil([&] { return Locked([&] { return std::string(mWindow->Title()) == title; }); });
+        if (!shown)
+            ADD_FAILURE() << "the title is \"" << Locked([&] { return std::string(mWindow->Title()); })
+                          << "\", not \"" << title << "\"";
+        return shown && Idle();
+    }
+
+    std::vector<std::string> HistoryTitles()
+    {
+        return Locked([&] {
+            std::vector<std::string> names;
+            LinkHistory* history = mWindow->GetLinkHistory();
+            for (int32 i = 0; i < history->CountItems(); i++) {
+                std::string url = history->ItemAt(i)->URL();
+                names.push_back(url.substr(url.rfind('/') + 1));
+            }
+            return names;
+        });
+    }
+
+    bool Enabled(int32 button)
+    {
+        return Locked([&] { return mWindow->GetURLView()->Button(button)->IsEnabled(); });
+    }
+
+    bool GoItemEnabled(const char* title)
+    {
+        return Locked([&] { return mWindow->GoMenu()->FindItem(title)->IsEnabled(); });
+    }
+
+    std::string FieldText()
+    {
+        return Locked([&] { return std::string(mWindow->GetURLView()->TextControl()->Text()); });
+    }
+
+    TempDir mSite;
+    HTMLWindow* mWindow = nullptr;
+};
+
+}  // namespace
+
+TEST_F(BrowserWindowTest, TheMenuBarHoldsItsMenusAndTheContentViewItsParts)
+{
+    Locked([&] {
+        ZMenuBar* bar = mWindow->MenuBar();
+        EXPECT_NE(nullptr, bar);
+        std::vector<std::string> titles;
+        for (int32 i = 0; i < bar->CountItems(); i++)
+            titles.push_back(bar->ItemAt(i)->Label());
+        EXPECT_EQ(titles, (std::vector<std::string>{"File", "Edit", "Go", "Bookmarks", "View"}));
+        // The Go menu reaches the content view; Ctrl+Left and Ctrl+Right are its shortcuts.
+        ZMenuItem* back = mWindow->GoMenu()->FindItem(kGoBackCommandTitle);
+        uint32 modifiers = 0;
+        EXPECT_EQ(Z_LEFT_ARROW, back->Shortcut(&modifiers));
+        EXPECT_EQ(back->Target(), static_cast<ZHandler*>(mWindow->ContentView()));
+        ZMenu* view = mWindow->OptionsMenu();
+        EXPECT_NE(nullptr, view->FindItem(kEncodingsMenuTitle));
+        EXPECT_TRUE(view->FindItem("Western (ISO 8859-1)")->IsMarked()) << "the default encoding is marked";
+        for (const char* name : {"URLView", "url", "Progress", "HTMLAreaView", kHTMLViewName, "home", "relo", "stop",
+                 "forw", "back"})
+            EXPECT_NE(nullptr, mWindow->FindView(name)) << name;
+        EXPECT_EQ(nullptr, mWindow->FindView("srch")) << "no search button without a search page";
+        EXPECT_EQ(mWindow->FindView("home")->Frame().left - 38, mWindow->FindView("relo")->Frame().left);
+        EXPECT_EQ(mWindow->CurrentFocus(), static_cast<ZView*>(mWindow->GetURLView()->TextControl()->TextView()))
+            << "the location field has the keyboard focus";
+        return 0;
+    });
+    // At the start nothing can go back, forward or stop.
+    EXPECT_FALSE(Enabled(URLView::kBack));
+    EXPECT_FALSE(Enabled(URLView::kForward));
+    EXPECT_FALSE(Enabled(URLView::kStop));
+    EXPECT_TRUE(Enabled(URLView::kReload));
+    EXPECT_TRUE(Enabled(URLView::kHome));
+}
+
+// Each row sends one command by one road and says where the window is then.
+TEST_F(BrowserWindowTest, NavigationCommandsMoveThroughTheHistory)
+{
+    Open("a");
+    Open("b");
+    Open("c");
+    gPreferences.ReplaceString("DefaultURL", URL("home").c_str());
+    enum Road { ToWindow, ToContentView, ByKey };
+    struct Row {
+        const char* name;
+        Road road;
+        uint32 what;
+        const char* key;
+        const char* shows;
+        std::vector<std::string> history;
+        bool back, forward;
+    };
+    const std::vector<std::string> abc = {"a.html", "b.html", "c.html"};
+    const Row rows[] = {
+        {"KVBK to the window", ToWindow, kContentBackMessage, nullptr, "Page b", abc, true, true},
+        {"back button code", ToContentView, kGoBackCommand, nullptr, "Page a", abc, false, true},
+        {"back at the start", ToContentView, kGoBackCommand, nullptr, "Page a", abc, false, true},
+        {"Ctrl+Right", ByKey, 0, "\x1d", "Page b", abc, true, true},
+        {"KVFW", ToWindow, kContentForwardMessage, nullptr, "Page c", abc, true, false},
+        {"Ctrl+Left", ByKey, 0, "\x1c", "Page b", abc, true, true},
+        {"Ctrl+Backspace", ByKey, 0, "\x08", "Page a", abc, false, true},
+        {"reload keeps the place", ToWindow, kContentReloadMessage, nullptr, "Page a", abc, false, true},
+        {"home starts again from the oldest", ToWindow, kContentHomeMessage, nullptr, "Page home",
+            {"a.html", "home.html"}, true, false},
+        {"stop when idle changes nothing", ToWindow, kContentStopMessage, nullptr, "Page home",
+            {"a.html", "home.html"}, true, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        if (row.road == ByKey) {
+            DisplayTest::TypeKey(mWindow, row.key, Z_COMMAND_KEY);
+        } else {
+            ZMessage command(row.what);
+            Send(command, row.road == ToContentView ? static_cast<ZHandler*>(mWindow->ContentView()) : nullptr);
+        }
+        ASSERT_TRUE(ShowsTitle(row.shows));
+        EXPECT_EQ(HistoryTitles(), row.history);
+        EXPECT_EQ(Enabled(URLView::kBack), row.back);
+        EXPECT_EQ(Enabled(URLView::kForward), row.forward);
+        EXPECT_EQ(GoItemEnabled(kGoBackCommandTitle), row.back);
+        EXPECT_EQ(GoItemEnabled(kGoForwardCommandTitle), row.forward);
+        EXPECT_FALSE(Enabled(URLView::kStop)) << "nothing loads any more";
+    }
+    // The entries carry the titles of their pages.
+    EXPECT_EQ("Page home", Locked([&] { return std::string(mWindow->GetLinkHistory()->Current()->GetTitle()); }));
+}
+
+TEST_F(BrowserWindowTest, TypingAnAddressAndEnterOpensIt)
+{
+    Open("a");
+    ASSERT_TRUE(WaitUntil([&] { return FieldText() == URL("a"); }));
+    auto type = [&](const std::string& text) {
+        DisplayTest::TypeKey(mWindow, "a", Z_COMMAND_KEY);  // select all, then replace
+        DisplayTest::TypeKey(mWindow, text.c_str());
+        DisplayTest::TypeKey(mWindow, "\n");
+    };
+    // A path with a blank opens as its file URL, and the whole text is left selected.
+    ASSERT_TRUE(WriteTestFile(mSite.File("with blank.html"), "<TITLE>Blank</TITLE>x"));
+    type("  " + mSite.File("with blank.html") + " ");
+    ASSERT_TRUE(ShowsTitle("Blank"));
+    std::string escaped = "file://" + mSite.Path() + "/with%20blank.html";
+    EXPECT_EQ(escaped, Locked([&] { return std::string(mWindow->MainView()->GetDocumentURL()); }));
+    ASSERT_TRUE(WaitUntil([&] { return FieldText() == escaped; })) << FieldText();
+    Locked([&] {
+        int32 start = -1;
+        int32 end = -1;
+        mWindow->GetURLView()->TextControl()->TextView()->GetSelection(&start, &end);
+        EXPECT_EQ(0, start);
+        EXPECT_EQ(int32(escaped.size()), end);
+        return 0;
+    });
+    // A script address opens nothing and leaves the history alone.
+    type("javascript:document.title='run'");
+    Idle();
+    EXPECT_EQ("Blank", Locked([&] { return std::string(mWindow->Title()); }));
+    EXPECT_EQ(HistoryTitles(), (std::vector<std::string>{"a.html", "with%20blank.html"}));
+}
+
+TEST_F(BrowserWindowTest, WhatTheUserTypesIsNotOverwrittenByAFinishingPage)
+{
+    Locked([&] {
+        URLTextControl* field = mWindow->GetURLView()->TextControl();
+        field->TextView()->Insert("half typed");
+        EXPECT_TRUE(field->IsTyped());
+        ZMessage shown(kURLTextMessage);
+        shown.AddString("url", "http://page/");
+        shown.AddBool("select", true);
+        field->MessageReceived(&shown);
+        EXPECT_STREQ("half typed", field->Text()) << "dropped once";
+        field->MessageReceived(&shown);
+        EXPECT_STREQ("http://page/", field->Text());
+        EXPECT_FALSE(field->IsTyped());
+        return 0;
+    });
+}
+
+TEST_F(BrowserWindowTest, AButtonSendsItsCommandOnlyWhenReleasedInside)
+{
+    Open("a");
+    Open("b");
+    ZRect back = Locked([&] { return mWindow->FindView("back")->ConvertToScreen(mWindow->FindView("back")->Bounds()); });
+    back = mWindow->ConvertFromScreen(back);
+    ZPoint inside(back.left + 10, back.top + 10);
+    DisplayTest::MouseDown(mWindow, inside);
+    DisplayTest::MouseMoved(mWindow, ZPoint(back.left + 10, back.bottom + 40), Z_PRIMARY_MOUSE_BUTTON);
+    DisplayTest::MouseUp(mWindow, ZPoint(back.left + 10, back.bottom + 40));
+    ASSERT_EQ(Z_OK, DisplayTest::WaitUntilIdle(mWindow));
+    EXPECT_EQ("Page b", Locked([&] { return std::string(mWindow->Title()); }));
+    DisplayTest::Click(mWindow, inside);
+    EXPECT_TRUE(ShowsTitle("Page a"));
+}
+
+TEST_F(BrowserWindowTest, TheStatusLineShowsProgressAndThePadlock)
+{
+    Locked([&] {
+        auto* progress = dynamic_cast<ProgressView*>(mWindow->FindView("Progress"));
+        EXPECT_NE(nullptr, progress);
+        ZMessage report(kProgressMessage);
+        report.AddInt32("status", 2);
+        report.AddInt32("done", 0);
+        report.AddInt32("of", 0);
+        report.AddString("Host", "example.org");
+        progress->MessageReceived(&report);
+        EXPECT_STREQ("Looking up server name example.org...", progress->GetStatus());
+        ZMessage lock(kProgressLockMessage);
+        lock.AddBool("locked", true);
+        progress->MessageReceived(&lock);
+        EXPECT_TRUE(progress->IsSecure());
+        ZMessage clear(kProgressClearMessage);
+        progress->SetDefaultStatus("idle");
+        progress->MessageReceived(&clear);
+        EXPECT_STREQ("idle", progress->GetStatus());
+        return 0;
+    });
+    // Drawn: the text starts right of the padlock.
+    ASSERT_EQ(Z_OK, DisplayTest::WaitUntilIdle(mWindow));
+    EXPECT_EQ(ProgressView::kTextStartWithPadlock,
+        Locked([&] { return dynamic_cast<ProgressView*>(mWindow->FindView("Progress"))->TextStart(); }));
+}
+
+TEST_F(BrowserWindowTest, FullScreenAndBackKeepsTheFrame)
+{
+    ZRect before = Locked([&] { return mWindow->Frame(); });
+    Send(ZMessage('fscr'));
+    Locked([&] {
+        EXPECT_TRUE(mWindow->IsFullScreen());
+        EXPECT_EQ(0, mWindow->Frame().left);
+        EXPECT_TRUE(mWindow->OptionsMenu()->FindItem(kFullScreenCommandTitle)->IsMarked());
+        return 0;
+    });
+    Send(ZMessage('fscr'));
+    Locked([&] {
+        EXPECT_FALSE(mWindow->IsFullScreen());
+        EXPECT_EQ(before, mWindow->Frame());
+        EXPECT_FALSE(mWindow->OptionsMenu()->FindItem(kFullScreenCommandTitle)->IsMarked());
+        return 0;
+    });
+}
+
+TEST_F(BrowserWindowTest, TheWindowListFollowsActivation)
+{
+    auto* second = new HTMLWindow(ZRect(60, 60, 500, 400), nullptr, false, kEncodingFromPrefs, false, true, true);
+    second->Show();
+    ASSERT_TRUE(second->Lock());
+    second->Activate(true);
+    second->Unlock();
+    ASSERT_TRUE(WaitUntil([&] { return HTMLWindow::FrontmostHTMLWindow() == second; }));
+    ASSERT_TRUE(mWindow->Lock());
+    mWindow->Activate(true);
+    mWindow->Unlock();
+    ASSERT_TRUE(WaitUntil([&] { return HTMLWindow::FrontmostHTMLWindow() == mWindow; }));
+    std::vector<HTMLWindow*> list = HTMLWindow::WindowList();
+    ASSERT_GE(list.size(), 2u);
+    EXPECT_EQ(second, list[1]);
+    // A closed window leaves the list.
+    ASSERT_TRUE(second->Lock());
+    second->Quit();
+    for (HTMLWindow* window : HTMLWindow::WindowList())
+        EXPECT_NE(second, window);
+}
