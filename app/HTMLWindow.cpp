@@ -14,7 +14,11 @@
 #include "app/Strings.h"
 #include "app/ThreadRegistry.h"
 #include "app/URLTextControl.h"
+#include "app/TypedURL.h"
 #include "app/URLView.h"
+#include "document/Document.h"
+#include "foundation/URLEscape.h"
+#include "zel/storage/ZEntry.h"
 #include "foundation/UResourceImp.h"
 #include "zel/app/ZApplication.h"
 #include "zel/interface/MenuBar.h"
@@ -312,9 +316,10 @@ void HTMLWindow::MessageReceived(ZMessage* message)
                 OpenInMainView(url);
             break;
         }
+        case Z_SIMPLE_DATA: DropReceived(message); break;
+        case 'ophm': ShowHTML(); break;
         case 'adbk':
         case 'dpnt':
-        case 'ophm':
         case 'save':
             if (mMainView)
                 PostMessage(message, mMainView);
@@ -346,6 +351,38 @@ void HTMLWindow::MessageReceived(ZMessage* message)
         case 'fscr': SetFullScreen(!mFullScreen); break;
         default: ZWindow::MessageReceived(message);
     }
+}
+
+// A file dropped on the window opens as its escaped file: URL; dropped text goes through the
+// rules of a typed address.
+void HTMLWindow::DropReceived(ZMessage* message)
+{
+    entry_ref ref;
+    ZString url;
+    const char* text = nullptr;
+    if (message->FindRef("refs", &ref) == Z_OK) {
+        ZEntry entry(&ref, ZTraverse::Yes);
+        if (FileRefToURL(entry, url) != Z_OK)
+            return;
+    } else if (message->FindString("zel:url", &text) == Z_OK || message->FindString("text/plain", &text) == Z_OK) {
+        url = TypedURL(text);
+    }
+    if (!url.IsEmpty())
+        OpenInMainView(url.String());
+}
+
+// The page's source as plain text, in a window of its own.
+void HTMLWindow::ShowHTML()
+{
+    Document* document = mMainView ? mMainView->GetDocument() : nullptr;
+    if (!document || !document->Lock())
+        return;
+    UResourceImp* resource = document->GetResource();
+    if (resource)
+        resource->RefCount(1);
+    document->Unlock();
+    if (resource)
+        Kiravo::NewWindowFromResource(resource, true, mMainView->GetEncoding(), true, false, false, nullptr, true);
 }
 
 void HTMLWindow::NewWindowCommand()

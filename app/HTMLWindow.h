@@ -70,6 +70,8 @@ private:
     void ShowResource(UResourceImp* resource, bool addToHistory);
     void SetFullScreen(bool on);
     void NewWindowCommand();
+    void DropReceived(ZMessage* message);
+    void ShowHTML();
     void OpenInMainView(const char* url);
     void PassToFocus(ZMessage* message);
     void LeaveWindowList();

@@ -32,6 +32,7 @@
 #include "zel/interface/MenuItem.h"
 #include "zel/interface/TextView.h"
 #include "zel/interface/WindowRoster.h"
+#include "zel/storage/ZEntry.h"
 
 namespace {
 
@@ -359,14 +360,17 @@ TEST_F(BrowserWindowTest, TheWindowListFollowsActivation)
 {
     auto* second = new HTMLWindow(ZRect(60, 60, 500, 400), nullptr, false, kEncodingFromPrefs, false, true, true);
     second->Show();
-    ASSERT_TRUE(second->Lock());
-    second->Activate(true);
-    second->Unlock();
-    ASSERT_TRUE(WaitUntil([&] { return HTMLWindow::FrontmostHTMLWindow() == second; }));
-    ASSERT_TRUE(mWindow->Lock());
-    mWindow->Activate(true);
-    mWindow->Unlock();
-    ASSERT_TRUE(WaitUntil([&] { return HTMLWindow::FrontmostHTMLWindow() == mWindow; }));
+    // A window shown a moment ago may not take an activation yet: ask until it does.
+    auto bringToFront = [](HTMLWindow* window) {
+        return WaitUntil([&] {
+            if (HTMLWindow::FrontmostHTMLWindow() == window)
+                return true;
+            window->Activate(true);
+            return false;
+        });
+    };
+    ASSERT_TRUE(bringToFront(second));
+    ASSERT_TRUE(bringToFront(mWindow));
     std::vector<HTMLWindow*> list = HTMLWindow::WindowList();
     ASSERT_GE(list.size(), 2u);
     EXPECT_EQ(second, list[1]);
@@ -375,4 +379,49 @@ TEST_F(BrowserWindowTest, TheWindowListFollowsActivation)
     second->Quit();
     for (HTMLWindow* window : HTMLWindow::WindowList())
         EXPECT_NE(second, window);
+}
+
+TEST_F(BrowserWindowTest, ADroppedFileOpensAsItsEscapedFileURL)
+{
+    ASSERT_TRUE(WriteTestFile(mSite.File("dropped #1.html"), "<TITLE>Dropped</TITLE>x"));
+    entry_ref ref;
+    ASSERT_EQ(Z_OK, ZEntry(mSite.File("dropped #1.html").c_str()).GetRef(&ref));
+    ZMessage drop(Z_SIMPLE_DATA);
+    drop.AddRef("refs", ref);
+    Send(drop);
+    ASSERT_TRUE(ShowsTitle("Dropped"));
+    EXPECT_EQ("file://" + mSite.Path() + "/dropped%20%231.html",
+        Locked([&] { return std::string(mWindow->MainView()->GetDocumentURL()); }));
+    // Dropped text is a typed address: a script address opens nothing.
+    ZMessage script(Z_SIMPLE_DATA);
+    script.AddString("text/plain", "javascript:document.title='dropped script'");
+    Send(script);
+    Idle();
+    EXPECT_EQ("Dropped", Locked([&] { return std::string(mWindow->Title()); }));
+}
+
+TEST_F(BrowserWindowTest, ShowHTMLOpensTheSourceInATextOnlyWindow)
+{
+    Open("a");
+    int32 before = WindowRoster::Get().Count();
+    Send(ZMessage('ophm'));
+    HTMLWindow* source = nullptr;
+    ASSERT_TRUE(WaitUntil([&] {
+        WindowRoster& roster = WindowRoster::Get();
+        for (int32 i = 0; i < roster.Count(); i++) {
+            auto* window = dynamic_cast<HTMLWindow*>(roster.At(i));
+            if (window && window != mWindow)
+                source = window;
+        }
+        return source != nullptr;
+    })) << before;
+    ASSERT_TRUE(source->Lock());
+    std::vector<std::string> titles;
+    for (int32 i = 0; i < source->MenuBar()->CountItems(); i++)
+        titles.push_back(source->MenuBar()->ItemAt(i)->Label());
+    EXPECT_EQ(titles, (std::vector<std::string>{"File", "Edit"}));
+    EXPECT_EQ(nullptr, source->GetURLView());
+    EXPECT_EQ(nullptr, source->GetLinkHistory());
+    EXPECT_EQ(URL("a"), source->MainView()->GetDocumentURL());
+    source->Unlock();
 }

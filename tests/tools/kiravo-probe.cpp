@@ -7,7 +7,8 @@
 //
 // The optional --probe-* steps act, in order, on the first browser window once everything
 // has loaded, as its user would: --probe-type=TEXT types TEXT into the location field and
-// presses Enter; --probe-back and --probe-forward press Ctrl+Left and Ctrl+Right. After each
+// presses Enter; --probe-back and --probe-forward press Ctrl+Left and Ctrl+Right;
+// --probe-shot=FILE writes what the window shows to a PNG file. After each
 // step, once the window has loaded again:
 //     step title=<title> url=<document URL>
 // Then one line per browser window, in window order:
@@ -105,7 +106,10 @@ void RunStep(const std::string& step)
     ForEachBrowserWindow([&](HTMLWindow* each) { window = window ? window : each; });
     if (!window)
         return;
-    if (step.rfind("--probe-type=", 0) == 0) {
+    if (step.rfind("--probe-shot=", 0) == 0) {
+        DisplayTest::WaitUntilIdle(window);
+        DisplayTest::WritePNG(window, step.c_str() + strlen("--probe-shot="));
+    } else if (step.rfind("--probe-type=", 0) == 0) {
         if (window->Lock()) {
             if (URLView* strip = window->GetURLView())
                 strip->TextControl()->MakeFocus(true);
