@@ -86,11 +86,12 @@ void ProgressView::TextChanged(const ZString& old, bool changed)
 {
     if (!changed || !Window())
         return;
-    // Only the tail after the part both texts share is drawn again.
+    // Only the tail after the part both texts share is drawn again, down to the bottom edge,
+    // which descenders reach.
     int32 kept = std::min(mText.KeptPrefix(), old.Length());
     float x = mTextStart + StringWidth(old.String(), kept);
     ZRect bounds = Bounds();
-    ZRect area(bounds.left + 2, bounds.top + 2, bounds.right - 2, bounds.bottom - 1);
+    ZRect area(bounds.left + 2, bounds.top + 2, bounds.right - 2, bounds.bottom);
     area.left = std::max(area.left, bounds.left + x);
     if (area.left <= area.right)
         Invalidate(area);

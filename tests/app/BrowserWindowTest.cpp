@@ -331,10 +331,51 @@ TEST_F(BrowserWindowTest, TheStatusLineShowsProgressAndThePadlock)
         EXPECT_STREQ("idle", progress->GetStatus());
         return 0;
     });
-    // Drawn: the text starts right of the padlock.
+    // Drawn: the text starts right of the padlock, inside the status line.
+    ZRect line = Locked([&] {
+        ZView* progress = mWindow->FindView("Progress");
+        dynamic_cast<ProgressView*>(progress)->SetStatusStr("WWWW");
+        return mWindow->ConvertFromScreen(progress->ConvertToScreen(progress->Bounds()));
+    });
     ASSERT_EQ(Z_OK, DisplayTest::WaitUntilIdle(mWindow));
     EXPECT_EQ(ProgressView::kTextStartWithPadlock,
         Locked([&] { return dynamic_cast<ProgressView*>(mWindow->FindView("Progress"))->TextStart(); }));
+    int32 inkTop = -1;
+    int32 inkBottom = -1;
+    for (int32 y = int32(line.top) + 2; y <= int32(line.bottom); y++) {
+        for (int32 x = int32(line.left + ProgressView::kTextStartWithPadlock); x < int32(line.left) + 60; x++) {
+            rgb_color color;
+            if (DisplayTest::ReadPixel(mWindow, x, y, &color) && color.red + color.green + color.blue < 150) {
+                inkTop = inkTop < 0 ? y : inkTop;
+                inkBottom = y;
+            }
+        }
+    }
+    EXPECT_GE(inkTop, int32(line.top) + 2) << "the text is drawn within the line";
+    EXPECT_LT(inkBottom, int32(line.bottom)) << "the text stands on its baseline, 2 above the bottom";
+    EXPECT_GT(inkBottom - inkTop, 4) << "the text is drawn whole";
+    // A text with descenders replaced by the default leaves nothing behind, down to the
+    // bottom row.
+    Locked([&] {
+        auto* progress = dynamic_cast<ProgressView*>(mWindow->FindView("Progress"));
+        progress->SetStatusStr("gggg jjjj pppp");
+        return 0;
+    });
+    ASSERT_EQ(Z_OK, DisplayTest::WaitUntilIdle(mWindow));
+    Locked([&] {
+        auto* progress = dynamic_cast<ProgressView*>(mWindow->FindView("Progress"));
+        progress->SetDefaultStatus("");
+        progress->ClearStatus();
+        return 0;
+    });
+    ASSERT_EQ(Z_OK, DisplayTest::WaitUntilIdle(mWindow));
+    for (int32 y = int32(line.top) + 2; y <= int32(line.bottom); y++) {
+        for (int32 x = int32(line.left) + 20; x < int32(line.right) - 2; x++) {
+            rgb_color color;
+            ASSERT_TRUE(DisplayTest::ReadPixel(mWindow, x, y, &color));
+            ASSERT_GT(color.red + color.green + color.blue, 400) << "left over at " << x << "," << y;
+        }
+    }
 }
 
 TEST_F(BrowserWindowTest, FullScreenAndBackKeepsTheFrame)
