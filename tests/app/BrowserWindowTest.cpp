@@ -466,3 +466,32 @@ TEST_F(BrowserWindowTest, ShowHTMLOpensTheSourceInATextOnlyWindow)
     EXPECT_EQ(URL("a"), source->MainView()->GetDocumentURL());
     source->Unlock();
 }
+
+TEST_F(BrowserWindowTest, CtrlNOpensANewWindowAndCtrlWClosesIt)
+{
+    Open("a");
+    auto others = [&] {
+        std::vector<HTMLWindow*> found;
+        WindowRoster& roster = WindowRoster::Get();
+        for (int32 i = 0; i < roster.Count(); i++) {
+            auto* window = dynamic_cast<HTMLWindow*>(roster.At(i));
+            if (window && window != mWindow)
+                found.push_back(window);
+        }
+        return found;
+    };
+    // By the default "NewWindowOption" the new window shows what this one shows.
+    DisplayTest::TypeKey(mWindow, "n", Z_COMMAND_KEY);
+    ASSERT_TRUE(WaitUntil([&] { return others().size() == 1; }));
+    HTMLWindow* copy = others()[0];
+    ASSERT_TRUE(WaitUntil([&] {
+        if (!copy->Lock())
+            return false;
+        std::string title = copy->Title();
+        copy->Unlock();
+        return title == "Page a";
+    }));
+    DisplayTest::TypeKey(copy, "w", Z_COMMAND_KEY);
+    EXPECT_TRUE(WaitUntil([&] { return others().empty(); })) << "Ctrl+W closes the window it is typed in";
+    EXPECT_TRUE(Locked([&] { return !mWindow->IsHidden(); }));
+}
