@@ -13,6 +13,8 @@
 #include "app/URLView.h"
 #include "document/FrameList.h"
 #include "zel/app/ZApplication.h"
+#include "zel/app/ZArchivable.h"
+#include "zel/app/ZMessage.h"
 #include "zel/interface/Window.h"
 
 KVBaseView::KVBaseView(ZRect frame, const char* name, UResourceImp* resource, bool openAsText, uint32 encoding,
@@ -21,6 +23,74 @@ KVBaseView::KVBaseView(ZRect frame, const char* name, UResourceImp* resource, bo
 {
     Init(resource, openAsText, encoding, showControls, resizable);
     mHistory.SetOwner(this);
+}
+
+KVBaseView::KVBaseView(ZMessage* archive) : ZView(archive)
+{
+    mPendingURL = archive->GetString("url", "");
+    bool showToolbars = true;
+    archive->FindBool("showToolbars", &showToolbars);
+    Init(nullptr, archive->GetBool("openAsText", false), uint32(archive->GetInt32("encoding", 0)), showToolbars, true);
+    mHistory.SetOwner(this);
+    SetResizingMode(Z_FOLLOW_NONE);
+}
+
+bool KVBaseView::UpgradeArchive(ZMessage* archive)
+{
+    if (!archive || !validate_instantiation(archive, "KVBaseView"))
+        return false;
+    int32 version = archive->GetInt32("version", 0);
+    if (version == kArchiveVersion)
+        return true;
+    if (version != 0)
+        return false;
+    // The older form kept the whole view tree: the page's settings sit in the first child
+    // of the HTML area.
+    bool found = false;
+    ZMessage child;
+    for (int32 i = 0; !found && archive->FindMessage("_views", i, &child) == Z_OK; i++) {
+        ZMessage grandchild;
+        if (strcmp(child.GetString("_name", ""), "HTMLAreaView") != 0 ||
+            child.FindMessage("_views", 0, &grandchild) != Z_OK)
+            continue;
+        archive->AddString("url", grandchild.GetString("url", kDefaultStartupURL));
+        archive->AddBool("openAsText", grandchild.GetBool("openAsText", false));
+        archive->AddInt32("encoding", grandchild.GetInt32("encoding", 0));
+        found = true;
+    }
+    if (!found) {
+        archive->AddString("url", kDefaultStartupURL);
+        archive->AddBool("openAsText", false);
+        archive->AddInt32("encoding", 14);
+    }
+    archive->RemoveName("_views");
+    archive->RemoveName("version");
+    archive->AddInt32("version", kArchiveVersion);
+    return true;
+}
+
+ZArchivable* KVBaseView::Instantiate(ZMessage* archive)
+{
+    if (!UpgradeArchive(archive))
+        return nullptr;
+    gRunningAsEmbrel = true;
+    Kiravo::Init();
+    return new KVBaseView(archive);
+}
+
+status_t KVBaseView::Archive(ZMessage* archive, bool deep) const
+{
+    (void)deep;
+    status_t status = ZView::Archive(archive, false);
+    if (status != Z_OK)
+        return status;
+    archive->AddString("class", "KVBaseView");
+    archive->AddString("add_on", kApplicationSig);
+    archive->AddInt32("version", kArchiveVersion);
+    archive->AddString("url", mHTMLView ? mHTMLView->GetDocumentURL() : "");
+    archive->AddBool("openAsText", mOpenAsText);
+    archive->AddInt32("encoding", int32(mHTMLView ? mHTMLView->GetEncoding() : 0));
+    return Z_OK;
 }
 
 KVBaseView::~KVBaseView()
@@ -44,6 +114,7 @@ KVBaseView::~KVBaseView()
 void KVBaseView::Init(UResourceImp* resource, bool openAsText, uint32 encoding, bool showControls, bool resizable)
 {
     (void)resizable;
+    mOpenAsText = openAsText;
     ZRect b = Bounds();
     ZRect area = b;
     if (showControls) {
@@ -87,6 +158,11 @@ void KVBaseView::AttachedToWindow()
     SetViewColor(216, 216, 216);
     if (mURLView)
         mURLView->SetTargetForButtons(this);
+    if (gRunningAsEmbrel && !mPendingURL.IsEmpty() && mHTMLView) {
+        ZMessage open(kOpenURLMessage);
+        open.AddString("url", mPendingURL);
+        Window()->PostMessage(&open, mHTMLView);
+    }
 }
 
 void KVBaseView::FrameResized(float width, float height)

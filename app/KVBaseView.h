@@ -27,7 +27,20 @@ class KVBaseView : public ZView, public HistoryOwner {
 public:
     KVBaseView(ZRect frame, const char* name, UResourceImp* resource, bool openAsText, uint32 encoding,
         bool showControls, bool resizable);
+    // From an embedding archive (version 2): the URL it named opens once attached.
+    explicit KVBaseView(ZMessage* archive);
     ~KVBaseView() override;
+
+    static constexpr int32 kArchiveVersion = 2;
+    // Marks the process as embedded, starts the application's services and makes the view;
+    // null for an archive UpgradeArchive refuses.
+    static ZArchivable* Instantiate(ZMessage* archive);
+    // Makes an archive of this class fit to build from: version 2 as it is, an older deep one
+    // (version 0 or none) converted; false for another class or any other version.
+    static bool UpgradeArchive(ZMessage* archive);
+    // Shallow, always: the page's URL, its text mode and encoding.
+    status_t Archive(ZMessage* archive, bool deep = true) const override;
+    const char* PendingURL() const { return mPendingURL.String(); }
 
     void MessageReceived(ZMessage* message) override;
     void AttachedToWindow() override;
@@ -67,6 +80,8 @@ private:
     HTMLView* mHTMLView = nullptr;
     URLView* mURLView = nullptr;
     ProgressView* mProgressView = nullptr;
+    ZString mPendingURL;
+    bool mOpenAsText = false;
     float mLastWidth = 0;
     float mLastHeight = 0;
 };
