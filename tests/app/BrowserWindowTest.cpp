@@ -495,3 +495,36 @@ TEST_F(BrowserWindowTest, CtrlNOpensANewWindowAndCtrlWClosesIt)
     EXPECT_TRUE(WaitUntil([&] { return others().empty(); })) << "Ctrl+W closes the window it is typed in";
     EXPECT_TRUE(Locked([&] { return !mWindow->IsHidden(); }));
 }
+
+// With "SaveWindowPos" a closing window leaves its frame for the next one, unless it is full
+// screen or has no controls.
+TEST_F(BrowserWindowTest, AClosingWindowKeepsItsFrameForTheNext)
+{
+    gPreferences.ReplaceBool("SaveWindowPos", true);
+    const ZRect unset(1, 2, 3, 4);
+    struct Row {
+        const char* name;
+        ZRect frame;
+        bool fullScreen;
+        bool controls;
+        bool kept;
+    };
+    const Row rows[] = {
+        {"a plain window", ZRect(70, 80, 570, 480), false, true, true},
+        {"full screen", ZRect(90, 90, 590, 490), true, true, false},
+        {"without controls", ZRect(100, 100, 600, 500), false, false, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        gPreferences.ReplaceRect("DefaultBrowserWindowRect", unset);
+        auto* window =
+            new HTMLWindow(row.frame, nullptr, false, kEncodingFromPrefs, row.fullScreen, row.controls, true);
+        window->Show();
+        ZMessage close('clos');
+        ZMessage reply;
+        // The window has decided when the reply comes.
+        ASSERT_EQ(Z_OK, ZMessenger(window).SendMessage(&close, &reply));
+        EXPECT_EQ(row.kept ? row.frame : unset, gPreferences.GetRect("DefaultBrowserWindowRect", ZRect()));
+    }
+    gPreferences.ReplaceBool("SaveWindowPos", false);
+}
