@@ -162,6 +162,8 @@ void HTMLView::NewHTMLDocFromURL(const ZString& url, bool isForm, ZString* post,
     DropPending();
     mNewDocRes = resource;
     mNewDocIsForm = isForm;
+    if (HTMLViewHooks hooks = GetHooks(); addToHistory && hooks.addLinkHistory)
+        hooks.addLinkHistory(this, address.String());
     SetProgress(kStoreOpening, 0, 0);
     mBusy = true;
     UpdateURLView();
@@ -655,7 +657,9 @@ void HTMLView::ClearBusy()
 
 void HTMLView::UpdateURLView()
 {
-    // The toolbar's buttons follow the busy state once the toolbar exists.
+    // The toolbar's buttons follow the busy state.
+    if (HTMLViewHooks hooks = GetHooks(); hooks.updateControls)
+        hooks.updateControls(this);
 }
 
 void HTMLView::SetURLText(const ZString& url, bool select)

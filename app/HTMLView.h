@@ -48,6 +48,11 @@ struct HTMLViewHooks {
     void (*setBookmarkTimes)(const char* url, int32 lastVisited, int32 lastModified) = nullptr;
     // A drawing port that draws into the view; owned by the document.
     DrawPort* (*newDrawPort)(HTMLView* view, uint32 encoding) = nullptr;
+    // The window's back/forward history takes a URL the view opens (not one opened from the
+    // history itself, nor a reload).
+    void (*addLinkHistory)(HTMLView* view, const char* url) = nullptr;
+    // The view's busy state or page changed: the window's buttons and menus follow.
+    void (*updateControls)(HTMLView* view) = nullptr;
 };
 
 class HTMLView : public PageView {

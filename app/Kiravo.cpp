@@ -21,6 +21,7 @@
 #include "app/Preferences.h"
 #include "app/ScriptSetup.h"
 #include "app/Strings.h"
+#include "app/WindowHooks.h"
 #include "document/AdFilter.h"
 #include "document/DocumentServices.h"
 #include "document/GlyphFactories.h"
@@ -160,6 +161,7 @@ void Kiravo::Init()
     if (!gConnectionMgr)
         gConnectionMgr = new ConnectionManager;
     InitDocumentViews();
+    InstallWindowHooks();
     StartScripts();
 }
 

@@ -327,6 +327,29 @@ TEST_F(StartupTest, PageShowsInARealWindow)
     EXPECT_EQ(Window("On screen", FileURL(mSite.File("page.html"))) + "windows 1\n", run.out);
 }
 
+// A user in a real window types an address, goes back and forward with Ctrl+Left and
+// Ctrl+Right; the window's title follows the page each time.
+TEST_F(StartupTest, TypingAndGoingBackAndForwardInARealWindow)
+{
+    XServer server;
+    if (server.Display().empty())
+        GTEST_SKIP() << "no Xvfb";
+    ASSERT_TRUE(WriteTestFile(mSite.File("first.html"), "<TITLE>First page</TITLE><H1>One</H1>"));
+    ASSERT_TRUE(WriteTestFile(mSite.File("second page.html"), "<TITLE>Second page</TITLE><H1>Two</H1>"));
+    std::string first = FileURL(mSite.File("first.html"));
+    std::string second = "file://" + mSite.Path() + "/second%20page.html";
+    ProbeRun run = RunProbe(mHome.Home(),
+        {"--probe-type=" + mSite.File("second page.html"), "--probe-back", "--probe-forward", "--probe-back",
+            mSite.File("first.html")},
+        ".", server.Display());
+    EXPECT_EQ(0, run.status) << run.err;
+    EXPECT_EQ("step title=Second page url=" + second + "\n" + "step title=First page url=" + first + "\n" +
+                  "step title=Second page url=" + second + "\n" + "step title=First page url=" + first + "\n" +
+                  Window("First page", first) + "windows 1\n",
+        run.out)
+        << run.err;
+}
+
 TEST(KiravoProgram, EndsCleanlyWhenAskedToQuit)
 {
     PrefsHome home;

@@ -3,14 +3,22 @@
 // shows and quits through the application, as the File menu's Quit would. The start-up
 // tests run it as a separate process, with the offscreen display and a temporary home.
 //
-//     kiravo-probe [ARGUMENTS ...]
+//     kiravo-probe [--probe-type=TEXT | --probe-back | --probe-forward ...] [ARGUMENTS ...]
 //
-// One line per browser window, in window order:
+// The optional --probe-* steps act, in order, on the first browser window once everything
+// has loaded, as its user would: --probe-type=TEXT types TEXT into the location field and
+// presses Enter; --probe-back and --probe-forward press Ctrl+Left and Ctrl+Right;
+// --probe-shot=FILE writes what the window shows to a PNG file. After each
+// step, once the window has loaded again:
+//     step title=<title> url=<document URL>
+// Then one line per browser window, in window order:
 //     window title=<title> url=<document URL> status=<progress status> busy=<0|1> shown=<0|1> ink=<0|1>
-// where ink says whether the window shows any dark pixel (text of the page) on the display.
+// where ink says whether the page area shows any dark pixel (text of the page) on the display.
 // then "windows <count>". Alerts go to standard error.
 
 #include <cstdio>
+#include <algorithm>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,7 +26,10 @@
 #include "app/HTMLView.h"
 #include "app/HTMLWindow.h"
 #include "app/KVApp.h"
+#include "app/KVBaseView.h"
 #include "app/Kiravo.h"
+#include "app/URLTextControl.h"
+#include "app/URLView.h"
 #include "zel/interface/Bitmap.h"
 #include "zel/interface/DisplayTest.h"
 #include "zel/interface/WindowRoster.h"
@@ -42,15 +53,25 @@ void ForEachBrowserWindow(Visit visit)
     }
 }
 
-// Whether the display shows a dark pixel anywhere in the window.
-bool ShowsInk(ZWindow* window)
+// The steps asked for on the command line, in order.
+std::vector<std::string> sSteps;
+
+// Whether the display shows a dark pixel in the page area (menus and controls aside).
+bool ShowsInk(HTMLWindow* window)
 {
+    ZRect area;
+    if (!window->Lock())
+        return false;
+    HTMLView* view = window->MainView();
+    area = view ? view->ConvertToScreen(view->Bounds()) : ZRect();
+    area = window->ConvertFromScreen(area);
+    window->Unlock();
     std::unique_ptr<ZBitmap> shown = DisplayTest::Capture(window);
     if (!shown)
         return false;
     ZRect bounds = shown->Bounds();
-    for (int32 y = 0; y <= int32(bounds.bottom); y++) {
-        for (int32 x = 0; x <= int32(bounds.right); x++) {
+    for (int32 y = std::max(0, int32(area.top)); y <= int32(std::min(bounds.bottom, area.bottom)); y++) {
+        for (int32 x = std::max(0, int32(area.left)); x <= int32(std::min(bounds.right, area.right)); x++) {
             rgb_color color;
             if (DisplayTest::PixelAt(*shown, x, y, &color) && color.red + color.green + color.blue < 200)
                 return true;
@@ -70,13 +91,56 @@ bool Settled()
     return settled;
 }
 
-status_t Report(void* app)
+void Settle()
 {
     bigtime_t start = system_time();
     // The first windows may still be on their way from the application's queue.
     snooze(200'000);
     while (!Settled() && system_time() - start < kSettleLimit)
         snooze(kPoll);
+}
+
+void RunStep(const std::string& step)
+{
+    HTMLWindow* window = nullptr;
+    ForEachBrowserWindow([&](HTMLWindow* each) { window = window ? window : each; });
+    if (!window)
+        return;
+    if (step.rfind("--probe-shot=", 0) == 0) {
+        DisplayTest::WaitUntilIdle(window);
+        DisplayTest::WritePNG(window, step.c_str() + strlen("--probe-shot="));
+    } else if (step.rfind("--probe-type=", 0) == 0) {
+        if (window->Lock()) {
+            if (URLView* strip = window->GetURLView())
+                strip->TextControl()->MakeFocus(true);
+            window->Unlock();
+        }
+        DisplayTest::TypeKey(window, "a", Z_COMMAND_KEY);
+        // One character at a time, as a keyboard gives them (a display's text event is short).
+        const char* text = step.c_str() + strlen("--probe-type=");
+        while (*text) {
+            size_t length = 1;
+            while ((uint8(text[length]) & 0xC0) == 0x80)
+                length++;
+            DisplayTest::TypeKey(window, std::string(text, length).c_str());
+            text += length;
+        }
+        DisplayTest::TypeKey(window, "\n");
+    } else {
+        DisplayTest::TypeKey(window, step == "--probe-back" ? "\x1c" : "\x1d", Z_COMMAND_KEY);
+    }
+    Settle();
+    if (window->Lock()) {
+        printf("step title=%s url=%s\n", window->Title(), window->MainView()->GetDocumentURL());
+        window->Unlock();
+    }
+}
+
+status_t Report(void* app)
+{
+    Settle();
+    for (const std::string& step : sSteps)
+        RunStep(step);
     std::vector<HTMLWindow*> windows;
     ForEachBrowserWindow([&](HTMLWindow* window) { windows.push_back(window); });
     int32 count = 0;
@@ -113,8 +177,16 @@ int main(int argc, char** argv)
 {
     // Alerts go to standard error, where the start-up tests read them, never to a window.
     SetSimpleAlertHook([](const char* text) { fprintf(stderr, "Kiravo: %s\n", text ? text : ""); });
+    std::vector<char*> arguments;
+    for (int i = 0; i < argc; i++) {
+        if (strncmp(argv[i], "--probe-", 8) == 0)
+            sSteps.push_back(argv[i]);
+        else
+            arguments.push_back(argv[i]);
+    }
+    arguments.push_back(nullptr);
     auto* app = new ProbeApp;
-    app->SetArgs(argc, argv);
+    app->SetArgs(int(arguments.size()) - 1, arguments.data());
     app->Run();
     app->QuitSequence();
     delete app;
