@@ -243,16 +243,15 @@ void BasicAuthFolder::Good(const CredentialSite& site)
 
 void BasicAuthFolder::Bad(const CredentialSite& site)
 {
-    ZString fileName;
-    {
-        ZAutolock hold(mItemLocker);
-        BasicAuthItem* item = Lookup(site);
-        if (item == nullptr)
-            return;
-        mItems.RemoveItem(item);
-        fileName = item->Name();
-        delete item;
-    }
+    // The file goes with the lock held as well: a folder notice handled between the item's
+    // removal and the file's would find a file no item names and bring the credential back.
+    ZAutolock hold(mItemLocker);
+    BasicAuthItem* item = Lookup(site);
+    if (item == nullptr)
+        return;
+    mItems.RemoveItem(item);
+    const ZString fileName = item->Name();
+    delete item;
     if (!fileName.IsEmpty())
         RemoveFile(fileName.String());
 }
