@@ -1,6 +1,7 @@
 #include "app/NetworkSetup.h"
 
 #include "app/Haiku.h"
+#include "app/KVApp.h"
 #include "app/Preferences.h"
 #include "app/PrefsLinks.h"
 #include "app/Strings.h"
@@ -116,6 +117,8 @@ void StartNetwork()
     services.browserString = BrowserString;
     services.defaultBrowserString = kDefaultBrowserString;
     services.versionNumber = VersionNumber();
+    // The refused-password alert and the other network alerts reach the user through it.
+    services.simpleAlert = SimpleAlert;
     InstallNetServices(services);
     SetProxyPrefsLink(ProxyProtocol::HTTP, sHTTPProxyLink);
     SetProxyPrefsLink(ProxyProtocol::FTP, sFTPProxyLink);

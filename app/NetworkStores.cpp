@@ -5,6 +5,7 @@
 #include "app/Preferences.h"
 #include "app/Strings.h"
 #include "foundation/ThreadHooks.h"
+#include "foundation/UResourceCache.h"
 #include "net/Cookie.h"
 #include "net/CookieListJar.h"
 #include "net/CookiePolicy.h"
@@ -51,18 +52,18 @@ ZString SettingsPath(const char* relative)
 
 }  // namespace
 
-ZString CookieFilePath(const char* cacheFolder)
+ZString CookieFilePath(const char* cacheLocation)
 {
-    ZString folder(cacheFolder);
-    if (folder.IsEmpty()) {
-        ZString relative(kApplicationName);
-        relative << "/" << kCacheFolderName;
-        folder = SettingsPath(relative.String());
-        if (folder.IsEmpty())
-            return folder;
-    }
-    folder << "/" << kCookieFileName;
-    return folder;
+    // The folder the disk cache itself uses for the location: taken in this system's folders,
+    // with the cache's fallback, so that the file never lands at the platform's literal path.
+    const CacheNames names{kApplicationName, kCacheFolderName, kCacheIndexFileName, kCookieFileName, kApplicationSig};
+    const char* location = cacheLocation != nullptr && cacheLocation[0] != '\0' ? cacheLocation : kDefaultCacheLocation;
+    const std::string folder = UResourceCache::FolderFor(location, names);
+    if (folder.empty())
+        return ZString();
+    ZString path(folder.c_str());
+    path << "/" << kCookieFileName;
+    return path;
 }
 
 BasicAuthSettings PasswordStoreSettings()
@@ -83,10 +84,10 @@ void SetCookieQuestion(CookieQuestion question)
     sCookieQuestion.store(question);
 }
 
-status_t StartNetworkStores(ZLooper* application, const char* cacheFolder)
+status_t StartNetworkStores(ZLooper* application, const char* cacheLocation)
 {
     Cookie::SetPolicy(sCookiePolicy);
-    Cookie::SetFilePath(CookieFilePath(cacheFolder).String());
+    Cookie::SetFilePath(CookieFilePath(cacheLocation).String());
     sCookieInit = spawn_thread(Cookie::Open, "Cookie init", kCookieInitPriority, nullptr);
     if (sCookieInit >= 0) {
         RegisterThread(sCookieInit);

@@ -15,10 +15,12 @@ class ZLooper;
 using CookieQuestion = bool (*)(const char* text, const char* acceptLabel, const char* rejectLabel);
 void SetCookieQuestion(CookieQuestion question);
 
-// The cookie file "Cookies" in the disk-cache folder `cacheFolder`; while none is given, in
-// the default cache folder "Kiravo/NetCache" of the user settings folder. Empty when the
-// settings folder cannot be found.
-ZString CookieFilePath(const char* cacheFolder);
+// The cookie file "Cookies" in the folder the disk cache uses for the preference
+// "CacheLocation" `cacheLocation` (the default location when none is given): a platform path
+// taken in this system's folders, an unusable one replaced by "Kiravo/NetCache" of the user
+// settings folder, as the cache does. The folder is made when missing. Empty when no folder
+// can be used.
+ZString CookieFilePath(const char* cacheLocation);
 
 // The password store's folder and key file in the user settings folder, its file type and
 // attribute names, and the anonymous FTP log-on.
@@ -27,7 +29,7 @@ BasicAuthSettings PasswordStoreSettings();
 // At start-up: lets the preference "CookieOption" decide about new cookies, reads the cookie file on the thread "Cookie init" (which stays registered
 // with the thread registry after it ends), starts the password store on the application's
 // looper, which must hand it the folder notices, and puts both behind the transfers' seams.
-status_t StartNetworkStores(ZLooper* application, const char* cacheFolder);
+status_t StartNetworkStores(ZLooper* application, const char* cacheLocation);
 // At quit: takes both from the seams, writes the cookie file back once it has been read,
 // and ends the password store.
 void StopNetworkStores();

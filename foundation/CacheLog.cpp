@@ -131,10 +131,15 @@ long NextStr(const char* data, long length, std::string* line)
     line->clear();
     if (!data || length <= 0)
         return 0;
-    const char* end = static_cast<const char*>(memchr(data, '\n', size_t(length)));
-    const char* cr = static_cast<const char*>(memchr(data, '\r', end ? size_t(end - data) : size_t(length)));
-    if (cr)
-        end = cr;
+    // One pass to the first CR or LF: searching the rest of the data for each in turn made a
+    // file of carriage returns cost time in the square of its length.
+    const char* end = nullptr;
+    for (const char* at = data; at < data + length; at++) {
+        if (*at == '\n' || *at == '\r') {
+            end = at;
+            break;
+        }
+    }
     if (!end || end == data + length - 1)
         return 0;
     line->assign(data, size_t(end - data));

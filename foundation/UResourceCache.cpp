@@ -17,6 +17,7 @@
 #include "foundation/UResourceImp.h"
 #include "foundation/ZFileStore.h"
 #include "zel/kernel/OS.h"
+#include "zel/storage/AsidePath.h"
 #include "zel/storage/FindDirectory.h"
 #include "zel/storage/PathNames.h"
 #include "zel/storage/ZDirectory.h"
@@ -128,24 +129,31 @@ thread_id UResourceCache::Init(int32 launchCount)
     SetUpFolder();
     mFirstNameOfRun = real_time_clock_usecs();
     mInitialized = true;
-    Open();
-    return CleanCache(launchCount % kSweepEvery == 0 ? CleanKind::Sweep : CleanKind::Trim);
+    // Data files that a damaged index no longer names would otherwise stay for ever.
+    const bool damaged = ReadIndex();
+    return CleanCache(damaged || launchCount % kSweepEvery == 0 ? CleanKind::Sweep : CleanKind::Trim);
 }
 
 void UResourceCache::SetUpFolder()
 {
-    std::string folder = LocalFolder(CacheLocation().c_str());
+    std::string folder = FolderFor(CacheLocation().c_str(), mNames);
+    std::lock_guard<std::mutex> lock(mPathLock);
+    mFolder = folder;
+}
+
+std::string UResourceCache::FolderFor(const char* location, const CacheNames& names)
+{
+    std::string folder = LocalFolder(location ? location : "");
     ZPath settings;
     if (find_directory(Z_USER_SETTINGS_DIRECTORY, &settings, ZCreateFolder::Yes) == Z_OK) {
-        std::string appFolder = PathNames::Join(settings.Path(), TextOf(mNames.appFolderName));
+        std::string appFolder = PathNames::Join(settings.Path(), TextOf(names.appFolderName));
         create_directory(appFolder.c_str(), 0700);
         if (!IsUsableFolder(folder))
-            folder = PathNames::Join(appFolder, TextOf(mNames.folderName));
+            folder = PathNames::Join(appFolder, TextOf(names.folderName));
     }
     if (!IsUsableFolder(folder))
         folder.clear();
-    std::lock_guard<std::mutex> lock(mPathLock);
-    mFolder = folder;
+    return folder;
 }
 
 void UResourceCache::SetCacheLocation(const char* path)
@@ -172,29 +180,62 @@ std::string UResourceCache::FolderPath() const
 
 void UResourceCache::Open()
 {
+    ReadIndex();
+}
+
+bool UResourceCache::ReadIndex()
+{
     std::unique_ptr<Store> store(ReadCacheData(mNames.indexFileName));
     if (!store || !Lock())
-        return;
+        return false;
     long length = store->GetLength();
     const char* data = length > 0 ? static_cast<const char*>(store->GetData(0, length)) : nullptr;
     std::set<std::string> names;
     std::string line;
+    std::string first;
+    std::string last;
+    long lines = 0;
     long position = 0;
+    auto take = [&](const std::string& text) {
+        if (lines++ == 0)
+            first = text;
+        last = text;
+        CacheLogEntry entry;
+        if (CacheLog::ParseLine(text.data(), text.size(), &entry) && names.insert(entry.cacheName).second)
+            LoadEntry(entry);
+    };
     while (data && position < length) {
         long used = NextStr(data + position, length - position, &line);
         if (used <= 0)
             break;
         position += used;
-        CacheLogEntry entry;
-        if (CacheLog::ParseLine(line.data(), line.size(), &entry) && names.insert(entry.cacheName).second)
-            LoadEntry(entry);
+        take(line);
     }
+    // NextStr leaves the last line to the caller: in a whole index the closing marker; in one
+    // cut short after a line end, an entry line that is still whole.
+    std::string rest = data ? std::string(data + position, size_t(length - position)) : std::string();
+    const bool restEnded = !rest.empty() && (rest.back() == '\n' || rest.back() == '\r');
+    while (!rest.empty() && (rest.back() == '\n' || rest.back() == '\r'))
+        rest.pop_back();
+    if (!rest.empty()) {
+        if (restEnded || rest == CacheLog::kMarker)
+            take(rest);
+        else
+            last.clear();  // cut short inside a line: that line is lost
+    }
+    const bool whole = lines >= 2 && first == CacheLog::kMarker && last == CacheLog::kMarker;
     if (data)
         store->ReleaseData(const_cast<char*>(data), length);
     for (int32 i = 0; i < mImps.Count(); i++)
         static_cast<UResourceImp*>(mImps.Get(i))->RecalcCacheScore();
     mImps.BuildIndex();
     Unlock();
+    store.reset();
+    if (whole)
+        return false;
+    // Kept for a look; Close writes a whole index in its place.
+    SetAside(PathNames::Join(FolderPath(), TextOf(mNames.indexFileName)));
+    return true;
 }
 
 // An entry is believed only when its file is there, and only once per URL.

@@ -54,7 +54,10 @@ public:
     // Runs Init on the registered thread "Cache init"; its id, or an error.
     thread_id StartInit(int32 launchCount);
     bool IsInitialized() const { return mInitialized.load(); }
-    // Reads the index into the table (Init does it).
+    // Reads the index into the table (Init does it). An index that is not begun and ended by
+    // its marker line is damaged: its whole lines are still read, and it is set aside
+    // ("CacheLog.damaged", or ".damaged-N" beside earlier ones) so that Close writes a whole
+    // one; Init then sweeps the data files no entry names, whatever the launch count.
     void Open();
     // Writes the index from the table, through a temporary file renamed over the old one.
     status_t Close();
@@ -90,6 +93,11 @@ public:
     // ("/boot/home/...") is taken in this system's; null or empty is ignored. It takes
     // effect at the next Init.
     void SetCacheLocation(const char* path);
+    // The folder the cache uses for that location, made when missing: the location taken in
+    // this system's folders, or, when it cannot be used, the fallback folder inside the
+    // program's settings folder. Empty when neither can be used. Others that keep files in
+    // the cache folder (the cookie list) find it with this before the cache has started.
+    static std::string FolderFor(const char* location, const CacheNames& names);
     std::string CacheLocation() const;
     void SetMaxCacheSize(int64 bytes) { mMaxCacheSize = bytes; }
     int64 MaxCacheSize() const { return mMaxCacheSize.load(); }
@@ -115,6 +123,8 @@ private:
     enum class Until { BelowMaximum, Empty };
 
     void SetUpFolder();
+    // Open's work; whether the index was damaged (and set aside).
+    bool ReadIndex();
     void LoadEntry(const struct CacheLogEntry& line);
     bool DeleteLocked(UResourceImp* resource);
     void RemoveCacheFile(const char* name);

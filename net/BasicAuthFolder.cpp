@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "foundation/HookSlot.h"
 #include "foundation/ThreadHooks.h"
 #include "foundation/URLEscape.h"
 #include "zel/app/ZMessage.h"
@@ -16,6 +17,11 @@ namespace {
 constexpr int32 kInitThreadPriority = 12;
 // How many lookups may pass the opened start-up gate at once.
 constexpr int32 kInitGateCount = 10;
+
+struct WriteHooks {
+    BasicAuthFolder::WriteHook beforeWrite = nullptr;
+};
+HookSlot<WriteHooks> sWriteHooks;
 
 // What the user typed must fit the protocol: it goes into FTP command lines, and a Basic
 // user name cannot hold ':'.
@@ -208,43 +214,44 @@ bool BasicAuthFolder::GetFTP(const CredentialSite& site, ZString* user, ZString*
     return true;
 }
 
+void BasicAuthFolder::SetWriteHook(WriteHook hook)
+{
+    sWriteHooks.Install(WriteHooks{hook});
+}
+
 void BasicAuthFolder::Good(const CredentialSite& site)
 {
-    ZMessage record;
-    {
-        ZAutolock hold(mItemLocker);
-        BasicAuthItem* item = Lookup(site);
-        if (item == nullptr || !item->ShouldSave() || item->Save(record) != Z_OK)
-            return;
-        item->ShouldSave(false);
-    }
-    // The item learns its file's name at once, so a refusal right after removes the file
-    // even before the folder reports it. One that could not be written is tried again at the
-    // next acceptance.
-    ZString fileName;
-    status_t status = AddFile(site.host.String(), record, &fileName);
+    // The file is written with the item lock held, so that a refusal arriving meanwhile waits
+    // and then finds the item named and removes its file: a refused credential's file never
+    // stays behind for the folder to bring back. The folder's own notices take this lock
+    // too, but are handed over on the application's looper, never from here.
     ZAutolock hold(mItemLocker);
     BasicAuthItem* item = Lookup(site);
-    if (item == nullptr)
+    ZMessage record;
+    if (item == nullptr || !item->ShouldSave() || item->Save(record) != Z_OK)
         return;
-    if (status != Z_OK)
-        item->ShouldSave(true);
-    else if (item->Name().IsEmpty())
+    if (WriteHook hook = sWriteHooks.Get().beforeWrite)
+        hook(site);
+    // One that could not be written is tried again at the next acceptance.
+    ZString fileName;
+    if (AddFile(site.host.String(), record, &fileName) != Z_OK)
+        return;
+    item->ShouldSave(false);
+    if (item->Name().IsEmpty())
         item->SetName(fileName.String());
 }
 
 void BasicAuthFolder::Bad(const CredentialSite& site)
 {
-    ZString fileName;
-    {
-        ZAutolock hold(mItemLocker);
-        BasicAuthItem* item = Lookup(site);
-        if (item == nullptr)
-            return;
-        mItems.RemoveItem(item);
-        fileName = item->Name();
-        delete item;
-    }
+    // The file goes with the lock held as well: a folder notice handled between the item's
+    // removal and the file's would find a file no item names and bring the credential back.
+    ZAutolock hold(mItemLocker);
+    BasicAuthItem* item = Lookup(site);
+    if (item == nullptr)
+        return;
+    mItems.RemoveItem(item);
+    const ZString fileName = item->Name();
+    delete item;
     if (!fileName.IsEmpty())
         RemoveFile(fileName.String());
 }

@@ -67,6 +67,11 @@ public:
     // The server refused it: forget it and delete its file.
     void Bad(const CredentialSite& site);
 
+    // Called by Good just before a credential's file is written (tests force a refusal into
+    // that moment with it); null for none.
+    using WriteHook = void (*)(const CredentialSite& site);
+    static void SetWriteHook(WriteHook hook);
+
     FolderItem* FindItem(const char* fileName) override { return FolderWatcher::FindItem(fileName); }
     // The item not yet written whose kind, user, credential and key are the record's: the
     // one whose file has just arrived.

@@ -2,6 +2,9 @@
 
 #include <atomic>
 #include <cstring>
+#include <map>
+#include <string>
+#include <unordered_map>
 
 #include "foundation/URLParser.h"
 #include "net/CookiePolicy.h"
@@ -21,6 +24,21 @@ constexpr char kBlanks[] = " \t";
 std::atomic<CookiePolicy*> sPolicy{nullptr};
 // One question to the user at a time; taken before sLocker, never while holding it.
 ZLocker sAskLocker("Cookie question");
+
+// The list's indexes, guarded by Cookie::sLocker: every cookie by domain, path and name, and
+// by its last use, in all and within its domain (older uses first).
+using UseOrder = std::map<uint64, Cookie*>;
+struct CookieIndex {
+    std::unordered_map<std::string, Cookie*> byKey;
+    UseOrder byUse;
+    std::unordered_map<std::string, UseOrder> byDomainUse;
+    uint64 lastUse = 0;
+};
+CookieIndex& Index()
+{
+    static auto* index = new CookieIndex;
+    return *index;
+}
 
 // The text from `text` up to `end`, without blanks at either end.
 ZString Trimmed(const char* text, const char* end)
@@ -72,6 +90,14 @@ size_t NameLength(const char* nameValue)
     return equals != nullptr ? size_t(equals - nameValue) : strlen(nameValue);
 }
 
+// Domain and path hold no line feed, so they and the name make an unambiguous key.
+std::string KeyOf(const ZString& domain, const ZString& path, const char* nameValue)
+{
+    std::string key(domain.String());
+    key.append("\n").append(path.String()).append("\n").append(nameValue, NameLength(nameValue));
+    return key;
+}
+
 }  // namespace
 
 void Cookie::SetPolicy(CookiePolicy* policy)
@@ -89,6 +115,52 @@ Cookie::Cookie(const Fields& fields)
       mLasting(fields.lasting)
 {
     mCookies.Add(this);
+    Index().byKey[KeyOf(mDomain, mPath, mNameValue.String())] = this;
+    Touch();
+}
+
+void Cookie::Touch()
+{
+    CookieIndex& index = Index();
+    UseOrder& domainUse = index.byDomainUse[mDomain.String()];
+    if (mUse != 0) {
+        index.byUse.erase(mUse);
+        domainUse.erase(mUse);
+    }
+    mUse = ++index.lastUse;
+    index.byUse.emplace(mUse, this);
+    domainUse.emplace(mUse, this);
+}
+
+void Cookie::Drop()
+{
+    CookieIndex& index = Index();
+    index.byKey.erase(KeyOf(mDomain, mPath, mNameValue.String()));
+    index.byUse.erase(mUse);
+    auto domain = index.byDomainUse.find(mDomain.String());
+    if (domain != index.byDomainUse.end()) {
+        domain->second.erase(mUse);
+        if (domain->second.empty())
+            index.byDomainUse.erase(domain);
+    }
+    mCookies.Delete(this);
+}
+
+void Cookie::Append(const Fields& fields)
+{
+    CookieIndex& index = Index();
+    auto domain = index.byDomainUse.find(fields.domain.String());
+    if (domain != index.byDomainUse.end() && domain->second.size() >= kMaxPerDomain)
+        domain->second.begin()->second->Drop();
+    if (index.byUse.size() >= kMaxCookies)
+        index.byUse.begin()->second->Drop();
+    new Cookie(fields);
+}
+
+size_t Cookie::Count()
+{
+    ZAutolock lock(sLocker);
+    return Index().byUse.size();
 }
 
 Cookie* Cookie::First()
@@ -105,6 +177,10 @@ void Cookie::DeleteAll()
 {
     ZAutolock lock(sLocker);
     mCookies.DeleteAll();
+    CookieIndex& index = Index();
+    index.byKey.clear();
+    index.byUse.clear();
+    index.byDomainUse.clear();
     sLoadState = LoadState::NotLoaded;
 }
 
@@ -124,7 +200,7 @@ bool Cookie::Parse(const char* value, ZString& nameValue, ZString& expires, ZStr
     const ZString name = Trimmed(value, equals);
     nameValue = name;
     nameValue << "=" << Trimmed(equals + 1, end);
-    if (name.IsEmpty() || HasControlBytes(nameValue.String()))
+    if (name.IsEmpty() || HasControlBytes(nameValue.String()) || size_t(nameValue.Length()) > kMaxNameValue)
         return false;
     while (*end == ';') {
         const char* start = end + 1;
@@ -154,8 +230,9 @@ bool Cookie::MakeFields(const URLParser& url, const char* value, Fields* fields)
     }
     fields->path = path.ByteAt(0) == '/' && !HasControlBytes(path.String()) ? path : DefaultCookiePath(url.Path());
     if (!expires.IsEmpty()) {
+        // A date that cannot be read gives kBadExpiry, and the cookie lasts.
         fields->expires = ParseInternetDate(expires.String());
-        fields->lasting = fields->expires >= 0;
+        fields->lasting = true;
     }
     fields->fromSecureOrigin = url.Scheme() == kHTTPSScheme;
     return IsFieldText(fields->domain.String()) && IsFieldText(fields->path.String());
@@ -168,17 +245,21 @@ int64 Cookie::Now()
 
 bool Cookie::ExpiredAt(int64 expires, bool lasting, int64 now)
 {
-    return expires == kExpired || (lasting && expires < now);
+    return expires == kExpired || (lasting && expires != kBadExpiry && expires < now);
 }
 
 Cookie* Cookie::FindSame(const Fields& fields)
 {
-    for (Cookie* cookie = First(); cookie != nullptr; cookie = cookie->NextCookie()) {
-        if (cookie->mExpires != kExpired && cookie->SameName(fields.nameValue.String()) &&
-            cookie->mDomain == fields.domain && cookie->mPath == fields.path)
-            return cookie;
+    CookieIndex& index = Index();
+    auto found = index.byKey.find(KeyOf(fields.domain, fields.path, fields.nameValue.String()));
+    if (found == index.byKey.end())
+        return nullptr;
+    Cookie* cookie = found->second;
+    if (ExpiredAt(cookie->mExpires, cookie->mLasting, Now())) {
+        cookie->Drop();
+        return nullptr;
     }
-    return nullptr;
+    return cookie;
 }
 
 Cookie::Replaced Cookie::Replace(const Fields& fields)
@@ -201,6 +282,7 @@ Cookie::Replaced Cookie::Replace(const Fields& fields)
     same->mLasting = fields.lasting;
     // The new value is as secret as the reply that set it says.
     same->mSecure = fields.secure;
+    same->Touch();
     return Replaced::Done;
 }
 
@@ -234,7 +316,7 @@ void Cookie::Set(const URLParser& url, const char* value)
         fields.nameValue.Truncate(int32(NameLength(fields.nameValue.String()) + 1));
     ZAutolock lock(sLocker);
     if (FindSame(fields) == nullptr)
-        new Cookie(fields);
+        Append(fields);
 }
 
 bool Cookie::Match(const char* host, const char* path)
@@ -265,6 +347,7 @@ void Cookie::Add(const URLParser& url, ZString& header)
         if (!cookie->Match(host.String(), path) || !cookie->mAccept || (cookie->mSecure && !secureRequest))
             continue;
         line << (line.IsEmpty() ? "Cookie: " : "; ") << cookie->mNameValue;
+        cookie->Touch();
     }
     if (!line.IsEmpty())
         header << line << "\r\n";

@@ -4,9 +4,13 @@
 // The list is read from the file "Cookies" in the disk-cache folder by the start-up thread
 // "Cookie init" (Open) and written back at quit (Close).
 //
-// Cookies are kept in insertion order and never removed while the program runs: one that
-// expires gets the expiry 0 and is from then on neither sent nor written. Every walk and
-// every change of the list is made under sLocker; the question to the user (see
+// Cookies are kept in insertion order: one that expires gets the expiry 0 and is from then on
+// neither sent nor written. The list is bounded as common browsers bound it: at most
+// kMaxPerDomain cookies a domain and kMaxCookies in all, the least recently used (set or
+// sent) making room for a new one; a name and value over kMaxNameValue bytes is refused.
+// Finding a cookie by domain, path and name is a hash lookup and the least recently used is
+// found in an ordered map, so storing many cookies takes time in proportion to their number.
+// Every walk and every change of the list is made under sLocker; the question to the user (see
 // CookiePolicy) is asked without it, so transfers go on sending cookies while it is open.
 //
 // Lines of the file, ending in LF:
@@ -14,9 +18,15 @@
 //   DOMAIN PATH EXPIRES NAME=VALUE TRUE|FALSE ACCEPT|REJECT     (one per lasting cookie)
 //   #Cookies
 // A value may hold blanks, never a control byte; domain, path and expiry never hold blanks,
-// so a line is split at its first three blanks and its last two. Session cookies (no usable
-// expiry from the server) are not written. The file is private to the user (mode 0600) and
-// replaced in one step.
+// so a line is split at its first three blanks and its last two. Session cookies (no expiry
+// from the server) are not written; one whose expiry could not be read lasts, written with
+// the expiry -1. The file is private to the user (mode 0600), replaced in one step, and never
+// larger than the reader accepts (kMaxFileSize).
+//
+// A file that is damaged (without its mark, or over the size bound) is renamed aside
+// ("Cookies.damaged", or "Cookies.damaged-N" beside earlier ones), what can be read of it is
+// kept (of an oversized one the whole lines of its first kMaxFileSize bytes), and the next
+// save writes a whole file. A file that cannot be opened or read at all is never replaced.
 
 #include "foundation/LinkedList.h"
 #include "zel/support/SupportDefs.h"
@@ -33,23 +43,31 @@ public:
     static constexpr int64 kBadExpiry = -1;         // the server's date could not be read
     static constexpr int64 kExpired = 0;            // dropped from use and from the file
 
+    static constexpr size_t kMaxPerDomain = 50;
+    static constexpr size_t kMaxCookies = 3000;
+    static constexpr size_t kMaxNameValue = 4096;
+    static constexpr size_t kMaxFileSize = 16 * 1024 * 1024;
+
     // Where the list is kept: the file's full path (the disk cache's folder and "Cookies").
     // Set before Open runs; an empty path keeps the list in memory only.
     static void SetFilePath(const char* path);
     // Not owned; null restores the default (accept every cookie). It must outlive every Set.
     static void SetPolicy(CookiePolicy* policy);
 
-    // Thread entry of "Cookie init": loads the file. No file is no error; a file that cannot
-    // be read (or is not a cookie file) is left alone and Close will not replace it.
+    // Thread entry of "Cookie init": loads the file. No file is no error; a damaged one is
+    // set aside and what can be read of it kept; a file that cannot be read at all is left
+    // alone and Close will not replace it.
     static status_t Open(void* unused);
     // Writes the lasting cookies to the file; Z_NOT_ALLOWED when the file was not (yet)
     // loaded, so that a failed or unfinished load never costs the user the stored cookies.
     static status_t Close();
     // Empties the list (at quit, after Close; tests start from an empty list).
     static void DeleteAll();
+    // The cookies in the list.
+    static size_t Count();
     // Adds the cookies of a cookie file's text; lines that do not hold a whole, valid,
-    // unexpired cookie are skipped. Z_BAD_DATA, adding nothing, when a text that is not empty
-    // does not start with the file's mark.
+    // unexpired cookie are skipped. Z_BAD_DATA (the readable lines still added) when a text
+    // that is not empty does not start with the file's mark.
     static status_t ReadText(const char* text, size_t length);
     // The text Close writes.
     static ZString FileText();
@@ -107,7 +125,15 @@ private:
     explicit Cookie(const Fields& fields);
 
     static bool MakeFields(const URLParser& url, const char* value, Fields* fields);
+    // The cookie of that domain, path and name still in use; an expired one found there is
+    // dropped from the list. Callers hold sLocker.
     static Cookie* FindSame(const Fields& fields);
+    // Appends a new cookie, first making room by the bounds; callers hold sLocker.
+    static void Append(const Fields& fields);
+    // Marks the cookie as the most recently used; callers hold sLocker.
+    void Touch();
+    // Takes the cookie out of the list and deletes it; callers hold sLocker.
+    void Drop();
     static Replaced Replace(const Fields& fields);
     static bool Decide(const Fields& fields);
     // Wall-clock seconds since 1970.
@@ -124,6 +150,7 @@ private:
     bool mSecure;
     bool mAccept;
     bool mLasting;
+    uint64 mUse = 0;
 
     enum class LoadState { NotLoaded, Loaded, Failed };
 

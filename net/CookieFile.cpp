@@ -1,6 +1,7 @@
 // Reading and writing the cookie file; the format is described in Cookie.h.
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -9,6 +10,7 @@
 #include "net/CookieRules.h"
 #include "net/CookieText.h"
 #include "zel/kernel/OS.h"
+#include "zel/storage/AsidePath.h"
 #include "zel/storage/ZDirectory.h"
 #include "zel/storage/ZFile.h"
 #include "zel/storage/ZPath.h"
@@ -17,15 +19,18 @@
 namespace {
 
 constexpr char kFileMark[] = "#Cookies";
-// Far above what any user collects; a larger file is not a cookie file.
-constexpr off_t_z kMaxFileSize = 16 * 1024 * 1024;
 constexpr mode_t kFileMode = 0600;
 
 ZString sFilePath;  // guarded by Cookie::sLocker
 
-// A whole decimal number, as the file writes expiry times.
+// A whole decimal number, as the file writes expiry times, or the -1 of an expiry that could
+// not be read.
 bool ReadNumber(const char* text, int64* value)
 {
+    if (strcmp(text, "-1") == 0) {
+        *value = Cookie::kBadExpiry;
+        return true;
+    }
     if (*text < '0' || *text > '9')
         return false;
     errno = 0;
@@ -94,7 +99,7 @@ bool Cookie::LoadLine(char* line)
     ZAutolock lock(sLocker);
     if (FindSame(fields) != nullptr)
         return false;  // set again in this session before the file was read
-    new Cookie(fields);
+    Append(fields);
     return true;
 }
 
@@ -109,19 +114,31 @@ status_t Cookie::Load(const char* path)
         status = file.GetSize(&size);
     if (status != Z_OK)
         return status;
-    if (size > kMaxFileSize)
-        return Z_BAD_DATA;
-    std::string data(size_t(size), '\0');
+    // Of a file over the bound only its first kMaxFileSize bytes are read, whole lines only.
+    const bool oversized = size > off_t_z(kMaxFileSize);
+    std::string data(oversized ? kMaxFileSize : size_t(size), '\0');
     if (file.ReadAt(0, data.data(), data.size()) != ssize_t(data.size()))
         return Z_IO_ERROR;
-    return ReadText(data.data(), data.size());
+    if (oversized) {
+        const size_t lineEnd = data.find_last_of("\r\n");
+        data.resize(lineEnd == std::string::npos ? 0 : lineEnd + 1);
+    }
+    status = ReadText(data.data(), data.size());
+    if (!oversized && status != Z_BAD_DATA)
+        return status;
+    // What could be read is in; the file is kept aside for the user and the next save
+    // writes a whole one in its place.
+    std::string aside;
+    if (SetAside(path, &aside) != Z_OK)
+        return Z_BAD_DATA;  // left where it is, and so never replaced
+    fprintf(stderr, "Damaged cookie file set aside as %s.\n", aside.c_str());
+    return Z_OK;
 }
 
 status_t Cookie::ReadText(const char* text, size_t length)
 {
     const std::string data(text, length);
-    if (!data.empty() && data.compare(0, strlen(kFileMark), kFileMark) != 0)
-        return Z_BAD_DATA;
+    const bool marked = data.empty() || data.compare(0, strlen(kFileMark), kFileMark) == 0;
     size_t start = 0;
     while (start < data.size()) {
         size_t end = data.find_first_of("\r\n", start);
@@ -132,7 +149,7 @@ status_t Cookie::ReadText(const char* text, size_t length)
             LoadLine(line.data());
         start = end + 1;
     }
-    return Z_OK;
+    return marked ? Z_OK : Z_BAD_DATA;
 }
 
 status_t Cookie::Open(void*)
@@ -154,11 +171,16 @@ ZString Cookie::FileText()
     ZString text(kFileMark);
     text << "\n";
     const int64 now = Now();
+    // Room for the closing mark: the file never grows past what the reader accepts.
+    const size_t room = kMaxFileSize - (sizeof(kFileMark) - 1) - 1;
     for (Cookie* cookie = First(); cookie != nullptr; cookie = cookie->NextCookie()) {
         if (!cookie->mLasting || ExpiredAt(cookie->mExpires, true, now))
             continue;
-        text << cookie->mDomain << " " << cookie->mPath << " " << cookie->mExpires << " " << cookie->mNameValue
+        ZString line;
+        line << cookie->mDomain << " " << cookie->mPath << " " << cookie->mExpires << " " << cookie->mNameValue
              << (cookie->mSecure ? " TRUE" : " FALSE") << (cookie->mAccept ? " ACCEPT" : " REJECT") << "\n";
+        if (size_t(text.Length()) + size_t(line.Length()) <= room)
+            text << line;
     }
     text << kFileMark << "\n";
     return text;

@@ -224,6 +224,25 @@ TEST_F(StartupTest, PageScriptsSetAndReadCookies)
     EXPECT_EQ(Window("Got flavour=oat", site + "read.html") + "windows 1\n", run.out) << run.err;
 }
 
+// A lasting cookie is saved at quit under the program's home, in the cache folder the
+// default location means here, and not at the platform's literal cache path.
+TEST_F(StartupTest, ALastingCookieIsSavedUnderTheProgramsHomeAndNothingOutsideIt)
+{
+    ASSERT_TRUE(WriteTestFile(mSite.File("keep.html"),
+        "<TITLE>Kept</TITLE><SCRIPT>document.cookie = 'kept=1; path=/; expires=Wed, 09 Jun 2100 10:18:14 GMT'"
+        "</SCRIPT><P>cookie page"));
+    PythonPeer server("static_http.py", {mSite.Path()});
+    std::string site = "http://127.0.0.1:" + std::to_string(server.Port()) + "/";
+    ProbeRun run = RunProbe(mHome.Home(), {site + "keep.html"});
+    EXPECT_EQ(0, run.status) << run.err;
+
+    const std::string line = "127.0.0.1 / 4116219494 kept=1 FALSE ACCEPT\n";
+    EXPECT_EQ(ReadTestFile(mHome.KiravoFolder() + "/NetCache/Cookies"), "#Cookies\n" + line + "#Cookies\n");
+    // Other programs on this machine may keep a file there; this run's cookie is not in it.
+    const std::string literal = ReadTestFile("/boot/home/config/settings/Kiravo/NetCache/Cookies");
+    EXPECT_EQ(literal.find(line), std::string::npos);
+}
+
 // The content filter starts with the application and reads the rules in its folder: with
 // filtering on, a rule that strips BGCOLOR from BODY leaves the black page white.
 TEST_F(StartupTest, ContentFilterRulesApplyToPages)

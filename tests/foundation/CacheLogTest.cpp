@@ -1,5 +1,9 @@
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 #include "foundation/CacheLog.h"
@@ -120,6 +124,43 @@ TEST(CacheLogTest, NextStrTakesLinesAndPairsButNeverTheLastLine)
         EXPECT_EQ(c.used, NextStr(c.data.data(), long(c.data.size()), &line)) << c.what;
         EXPECT_EQ(c.line, line) << c.what;
     }
+}
+
+// A damaged index of carriage returns only: each is an empty line, and finding one reads no
+// further than the byte after it (reading on to the end of the data for every line made such
+// a file cost time in the square of its size). The data run on into a page that cannot be
+// read, so any look past the line end stops the test.
+TEST(CacheLogTest, NextStrTakesEveryLineOfAFileOfCarriageReturns)
+{
+    const long page = sysconf(_SC_PAGESIZE);
+    void* pages = mmap(nullptr, size_t(2 * page), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(pages, MAP_FAILED);
+    ASSERT_EQ(mprotect(static_cast<char*>(pages) + page, size_t(page), PROT_NONE), 0);
+    char* data = static_cast<char*>(pages);
+    memset(data, '\r', size_t(page));
+    data[page - 1] = 'x';
+
+    std::string line = "stale";
+    long lines = 0;
+    long position = 0;
+    while (position < page - 1) {
+        const long used = NextStr(data + position, 2 * page - position, &line);
+        ASSERT_EQ(used, 1) << "at " << position;
+        EXPECT_EQ(line, "");
+        position += used;
+        lines++;
+    }
+    EXPECT_EQ(lines, page - 1);
+    munmap(pages, size_t(2 * page));
+
+    const std::string returns(1000, '\r');
+    position = 0;
+    lines = 0;
+    while (long used = NextStr(returns.data() + position, long(returns.size()) - position, &line)) {
+        position += used;
+        lines++;
+    }
+    EXPECT_EQ(lines, 999);  // the last one ends no line of its own
 }
 
 TEST(CacheLogTest, CacheFileNamesAreDigitsOnly)

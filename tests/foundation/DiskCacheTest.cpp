@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <thread>
@@ -225,6 +226,54 @@ TEST_F(DiskCacheTest, StartupCleaningSweepsEveryTwentiethLaunchAndTrimsOtherwise
         for (const char* kept : {"17", "Cookies", "notes", "CacheLog", "99999999999999999"})
             EXPECT_TRUE(Exists(File(kept))) << kept << ", launch " << c.launchCount;
     }
+}
+
+// A damaged index is kept aside and a whole one written in its place; its whole lines still
+// count, and the data files no entry names are swept at this start, whatever the launch
+// count (before, they stayed behind for ever with the damaged index overwritten).
+TEST_F(DiskCacheTest, ADamagedIndexIsSetAsideAndTheFilesNoEntryNamesAreSwept)
+{
+    const std::string entry = "1 2 2147483647 17 http://h.test/ok text/plain 5 1\n";
+    struct Case {
+        const char* what;
+        std::string index;
+        bool entryKept;
+    } cases[] = {
+        {"carriage returns", std::string(100000, '\r'), false},
+        {"cut short after a line end", "--Cache Log--\n" + entry, true},
+        {"cut short inside a line", "--Cache Log--\n" + entry + "1 2 21474", true},
+        {"no opening marker", entry + "--Cache Log--\n", true},
+        {"foreign bytes", std::string("\x7f" "ELF\x02\x01\x01\0\0\0", 10) + "\n" + entry + "\xff\xfe", true},
+    };
+    for (const Case& c : cases) {
+        Shut();
+        Open();
+        ASSERT_EQ(Z_OK, create_directory(mFolder.c_str(), 0700));
+        std::remove(File("CacheLog.damaged").c_str());
+        ASSERT_TRUE(WriteTestFile(File("CacheLog"), c.index));
+        for (const char* name : {"17", "99"})
+            ASSERT_TRUE(WriteTestFile(File(name), "hello"));
+        Join(Init(1));  // a launch that would only trim
+
+        EXPECT_EQ(ReadTestFile(File("CacheLog.damaged")), c.index) << c.what;
+        EXPECT_EQ(c.entryKept, mCache->Lookup("http://h.test/ok") != nullptr) << c.what;
+        EXPECT_EQ(c.entryKept, Exists(File("17"))) << c.what;
+        EXPECT_FALSE(Exists(File("99"))) << c.what;
+        ASSERT_EQ(Z_OK, mCache->Close()) << c.what;
+        const std::string written = ReadTestFile(File("CacheLog"));
+        EXPECT_EQ(written.rfind("--Cache Log--\n", 0), 0u) << c.what;
+        EXPECT_EQ(c.entryKept, written.find(" 17 http://h.test/ok ") != std::string::npos) << c.what;
+    }
+}
+
+TEST_F(DiskCacheTest, AWholeIndexIsNeitherSetAsideNorSweptOutOfTurn)
+{
+    WriteIndex("1 2 2147483647 17 http://h.test/ok text/plain 5 1\n");
+    for (const char* name : {"17", "99"})
+        ASSERT_TRUE(WriteTestFile(File(name), "hello"));
+    Join(Init(1));
+    EXPECT_FALSE(Exists(File("CacheLog.damaged")));
+    EXPECT_TRUE(Exists(File("99")));
 }
 
 TEST_F(DiskCacheTest, TheTrimDeletesTheLowestScoresFirstAndSparesEntriesInUse)

@@ -1,5 +1,6 @@
 #include <sys/stat.h>
 
+#include <cstdio>
 #include <string>
 
 #include "tests/net/CookieTestSupport.h"
@@ -41,21 +42,28 @@ TEST_F(CookieFileTest, LastingCookiesSurviveARestartAndSessionCookiesDoNot)
     Set("https://www.h.com/shop/cart", "sid=a b  c; expires=Wed, 09 Jun 2100 10:18:14 GMT; secure");
     Set("http://h.com/", "pref=1; expires=Sun, 06 Nov 2033 08:49:37 GMT; domain=H.com");
     Set("http://h.com/", "session=1");
+    // An expiry the date parser cannot read makes the cookie last, written as -1.
     Set("http://h.com/", "unreadable=1; expires=someday");
     ASSERT_EQ(Cookie::Close(), Z_OK);
 
     EXPECT_EQ(ReadTestFile(mFile), "#Cookies\n"
                                    "www.h.com /shop 4116219494 sid=a b  c TRUE ACCEPT\n"
                                    "h.com / 2014879777 pref=1 FALSE ACCEPT\n"
+                                   "h.com / -1 unreadable=1 FALSE ACCEPT\n"
                                    "#Cookies\n");
     struct stat info{};
     ASSERT_EQ(stat(mFile.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600u);
 
     ASSERT_EQ(Restart(), Z_OK);
-    EXPECT_EQ(Sent("https://www.h.com/shop/x"), "sid=a b  c; pref=1");
-    EXPECT_EQ(Sent("http://www.h.com/shop/x"), "pref=1");
-    EXPECT_EQ(CountCookies(), 2);
+    EXPECT_EQ(Sent("https://www.h.com/shop/x"), "sid=a b  c; pref=1; unreadable=1");
+    EXPECT_EQ(Sent("http://www.h.com/shop/x"), "pref=1; unreadable=1");
+    EXPECT_EQ(CountCookies(), 3);
+
+    mClock.Advance(int64(300) * 365 * 24 * 3600 * 1'000'000);  // centuries on
+    EXPECT_EQ(Sent("https://www.h.com/shop/x"), "unreadable=1");
+    ASSERT_EQ(Cookie::Close(), Z_OK);
+    EXPECT_EQ(ReadTestFile(mFile), "#Cookies\nh.com / -1 unreadable=1 FALSE ACCEPT\n#Cookies\n");
 }
 
 TEST_F(CookieFileTest, ExpiredAndRejectedCookiesAreWrittenAsTheyStand)
@@ -103,14 +111,92 @@ TEST_F(CookieFileTest, HostileLinesAreSkippedAndTheGoodOnesKept)
     EXPECT_EQ(CountCookies(), 2);
 }
 
-TEST_F(CookieFileTest, AFileThatCouldNotBeLoadedIsNeverReplaced)
+// Bytes no cookie file holds, the same in every run.
+std::string RandomBytes(size_t count, uint32 seed)
 {
-    const std::string foreign = "not a cookie file\nh.com / 4116219494 a=1 FALSE ACCEPT\n";
-    ASSERT_TRUE(Leave(foreign));
-    EXPECT_EQ(Cookie::Open(nullptr), Z_BAD_DATA);
-    Set("http://h.com/", "b=1; expires=Wed, 09 Jun 2100 10:18:14 GMT");
-    EXPECT_EQ(Cookie::Close(), Z_NOT_ALLOWED);
-    EXPECT_EQ(ReadTestFile(mFile), foreign);
+    std::string bytes;
+    for (size_t i = 0; i < count; i++) {
+        seed = seed * 1103515245u + 12345u;
+        bytes += char(seed >> 16);
+    }
+    return bytes;
+}
+
+// A damaged file is set aside, its readable cookies are kept, and the next save writes a
+// whole file that the next start reads (before, it blocked every save for good).
+TEST_F(CookieFileTest, ADamagedFileIsSetAsideAndItsReadableCookiesKept)
+{
+    const std::string good = "h.com / 4116219494 a=1 FALSE ACCEPT\n";
+    std::string oversized = "#Cookies\n" + good;
+    const std::string filler = "h.com / 4116219494 f=" + std::string(900, 'x') + " FALSE ACCEPT\n";
+    while (oversized.size() <= Cookie::kMaxFileSize)
+        oversized += filler;
+    oversized += "h.com / 4116219494 beyond=1 FALSE ACCEPT\n#Cookies\n";
+    struct Case {
+        const char* what;
+        std::string contents;
+        std::string kept;  // what the stored cookies send afterwards
+    } cases[] = {
+        {"no mark", "not a cookie file\n" + good, "a=1"},
+        {"random bytes", RandomBytes(4096, 7), ""},
+        {"random bytes, then a good line", RandomBytes(4096, 9) + "\n" + good, "a=1"},
+        {"over the size bound", oversized, "a=1; f=" + std::string(900, 'x')},
+    };
+    for (const Case& c : cases) {
+        Cookie::DeleteAll();
+        std::remove((mFile + ".damaged").c_str());
+        ASSERT_TRUE(Leave(c.contents)) << c.what;
+        EXPECT_EQ(Cookie::Open(nullptr), Z_OK) << c.what;
+        EXPECT_EQ(ReadTestFile(mFile + ".damaged"), c.contents) << c.what;
+        Set("http://h.com/", "b=1; expires=Wed, 09 Jun 2100 10:18:14 GMT");
+        EXPECT_EQ(Cookie::Close(), Z_OK) << c.what;
+
+        ASSERT_EQ(Restart(), Z_OK) << c.what;
+        const std::string expected = c.kept.empty() ? "b=1" : c.kept + "; b=1";
+        EXPECT_EQ(Sent("http://h.com/"), expected) << c.what;
+    }
+}
+
+TEST_F(CookieFileTest, AnEarlierDamagedFileIsKeptBesideTheNewOne)
+{
+    ASSERT_TRUE(Leave("first damage"));
+    ASSERT_TRUE(WriteTestFile(mFile + ".damaged", "earlier"));
+    EXPECT_EQ(Cookie::Open(nullptr), Z_OK);
+    EXPECT_EQ(ReadTestFile(mFile + ".damaged"), "earlier");
+    EXPECT_EQ(ReadTestFile(mFile + ".damaged-2"), "first damage");
+}
+
+// The list is bounded as common browsers bound it, so the file always reads back: before,
+// 20,000 cookies of 900 bytes made a file the reader refused, and every cookie was lost.
+TEST_F(CookieFileTest, TheListIsBoundedAndTheFileAlwaysReadsBack)
+{
+    ASSERT_EQ(Cookie::Open(nullptr), Z_OK);
+    const std::string lasting = "; expires=Wed, 09 Jun 2100 10:18:14 GMT";
+    Set("http://other.com/", ("other=1" + lasting).c_str());
+    const std::string value(900, 'v');
+    for (int i = 0; i < 20000; i++)
+        Set("http://h.com/", ("c" + std::to_string(i) + "=" + value + lasting).c_str());
+    EXPECT_EQ(Cookie::Count(), Cookie::kMaxPerDomain + 1);
+    ASSERT_EQ(Cookie::Close(), Z_OK);
+
+    ASSERT_EQ(Restart(), Z_OK);
+    EXPECT_EQ(Cookie::Count(), Cookie::kMaxPerDomain + 1);
+    EXPECT_EQ(Sent("http://other.com/"), "other=1");
+    const std::string sent = Sent("http://h.com/");
+    EXPECT_EQ(sent.find("c19949="), std::string::npos);  // the oldest made room
+    EXPECT_NE(sent.find("c19950="), std::string::npos);
+    EXPECT_NE(sent.find("c19999="), std::string::npos);
+
+    // In all: one cookie from each of more sites than the list holds.
+    for (size_t i = 0; i <= Cookie::kMaxCookies; i++)
+        Set(("http://s" + std::to_string(i) + ".com/").c_str(), ("s=1" + lasting).c_str());
+    EXPECT_EQ(Cookie::Count(), Cookie::kMaxCookies);
+    EXPECT_EQ(Sent("http://s0.com/"), "");
+    EXPECT_EQ(Sent("http://s3000.com/"), "s=1");
+
+    // A single cookie larger than any site needs is refused.
+    Set("http://big.com/", ("big=" + std::string(Cookie::kMaxNameValue, 'b')).c_str());
+    EXPECT_EQ(Sent("http://big.com/"), "");
 }
 
 TEST_F(CookieFileTest, ClosingBeforeTheFileWasReadKeepsIt)

@@ -148,7 +148,7 @@ const std::vector<JarCase>& JarCases()
                                       R("http://h.com/", "")}},
         {"expiry past 2038 lasts", {S("http://h.com/", "a=1; expires=Wed, 09 Jun 2100 10:18:14 GMT"),
                                     R("http://h.com/", "a=1")}},
-        {"unreadable expiry lasts the session", {S("http://h.com/", "a=1; expires=soon"), R("http://h.com/", "a=1")}},
+        {"unreadable expiry lasts", {S("http://h.com/", "a=1; expires=soon"), R("http://h.com/", "a=1")}},
         {"control bytes refused", {S("http://h.com/", "a=1\x01"), S("http://h.com/", "b"), R("http://h.com/", "")}},
         {"value with blanks kept", {S("http://h.com/", "a= x y "), R("http://h.com/", "a=x y")}},
     };
@@ -185,6 +185,23 @@ TEST_F(CookieTest, NoHostNoLine)
     Set("file:///tmp/x", "b=1");
     EXPECT_EQ(Sent("file:///tmp/x"), "");
     EXPECT_EQ(CountCookies(), 1);
+}
+
+// A site's cookies are bounded: the one least recently set or sent makes room for a new one.
+TEST_F(CookieTest, TheLeastRecentlyUsedCookieMakesRoom)
+{
+    for (size_t i = 0; i < Cookie::kMaxPerDomain; i++) {
+        const std::string n = std::to_string(i);
+        Set(("http://h.com/p" + n + "/").c_str(), ("c" + n + "=1; path=/p" + n + "/").c_str());
+    }
+    EXPECT_EQ(Sent("http://h.com/p0/"), "c0=1");  // used: now the newest
+    Set("http://h.com/p1/", "c1=2; path=/p1/");    // set again: newer still
+    Set("http://h.com/", "new=1");
+    EXPECT_EQ(Cookie::Count(), Cookie::kMaxPerDomain);
+    EXPECT_EQ(Sent("http://h.com/p0/"), "c0=1; new=1");
+    EXPECT_EQ(Sent("http://h.com/p1/"), "c1=2; new=1");
+    EXPECT_EQ(Sent("http://h.com/p2/"), "new=1");  // the least recently used went
+    EXPECT_EQ(Sent("http://h.com/p3/"), "c3=1; new=1");
 }
 
 // Answers the option and the question as the test sets them, counting questions.

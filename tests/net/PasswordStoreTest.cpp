@@ -1,6 +1,7 @@
 #include <sys/stat.h>
 #include <sys/xattr.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -162,6 +163,39 @@ TEST_F(PasswordStoreTest, ARefusedCredentialIsForgottenWithItsFile)
     ASSERT_TRUE(gBasicAuthFolder->GetFTP(site, &user, &password, true));
     EXPECT_STREQ(password.String(), "new");
     EXPECT_EQ(mDialog.Prompts().size(), 2u);
+}
+
+// A refusal that arrives while an accepted credential's file is being written.
+std::thread sRefusal;
+std::atomic<bool> sRefused{false};
+
+void RefuseWhileWriting(const CredentialSite& site)
+{
+    sRefusal = std::thread([site] {
+        gBasicAuthFolder->Bad(site);
+        sRefused = true;
+    });
+    // Long enough for the refusal to run to its end when nothing holds it back.
+    for (int i = 0; i < 200 && !sRefused; i++)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+}
+
+TEST_F(PasswordStoreTest, ARefusalWhileTheFileIsWrittenLeavesNoFileBehind)
+{
+    const CredentialSite site = HTTPSite("h.example", 80, "R");
+    mDialog.Script("erin", "pw", true);
+    ASSERT_EQ(gBasicAuthFolder->Get(site).String(), Basic("erin:pw"));
+    sRefused = false;
+    BasicAuthFolder::SetWriteHook(RefuseWhileWriting);
+    gBasicAuthFolder->Good(site);
+    BasicAuthFolder::SetWriteHook(nullptr);
+    ASSERT_TRUE(sRefusal.joinable());
+    sRefusal.join();
+
+    EXPECT_TRUE(RecordFiles().empty());
+    EXPECT_EQ(gBasicAuthFolder->CountCredentials(), 0);
+    Restart();
+    EXPECT_EQ(gBasicAuthFolder->CountCredentials(), 0);
 }
 
 TEST_F(PasswordStoreTest, AnswersThatCannotGoIntoTheProtocolCountAsCancelled)

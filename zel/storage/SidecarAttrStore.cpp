@@ -13,6 +13,7 @@
 #include <cinttypes>
 #include <mutex>
 
+#include "zel/storage/AsidePath.h"
 #include "zel/storage/PlatformFolders.h"
 #include "zel/storage/SidecarRecord.h"
 #include "zel/storage/ZStagedFile.h"
@@ -65,16 +66,6 @@ void ReportToStandardError(const char* asidePath, size_t keptCount)
 
 std::atomic<SidecarAttrStore::DamageReporter> sReporter{ReportToStandardError};
 std::atomic<bool> sUseBirthTimes{true};
-
-// A name for a damaged record beside any set aside before it, which are kept.
-std::string AsidePath(const std::string& path)
-{
-    std::string aside = path + ".damaged";
-    struct stat st;
-    for (int n = 2; lstat(aside.c_str(), &st) == 0; n++)
-        aside = path + ".damaged-" + std::to_string(n);
-    return aside;
-}
 
 status_t WriteRecord(const std::string& path, const SidecarRecord& record)
 {
