@@ -48,6 +48,12 @@ struct HTMLViewHooks {
     void (*setBookmarkTimes)(const char* url, int32 lastVisited, int32 lastModified) = nullptr;
     // A drawing port that draws into the view; owned by the document.
     DrawPort* (*newDrawPort)(HTMLView* view, uint32 encoding) = nullptr;
+    // The window's back/forward history as page scripts see it: the number of entries, one
+    // entry's URL, and a move of that many entries (negative: back). Called on the window's
+    // thread.
+    int32 (*historyLength)(HTMLView* view) = nullptr;
+    ZString (*historyItem)(HTMLView* view, int32 index) = nullptr;
+    void (*historyGo)(HTMLView* view, int32 steps) = nullptr;
 };
 
 class HTMLView : public PageView {

@@ -184,10 +184,14 @@ void Document::SetupGeneralInfo(bool compatible, jseContext context)
 // that may read it (the context lock held).
 void Document::RefreshDocumentVarOnce(const ScriptBinding& binding, jseContext context)
 {
-    if (mDocumentVarUpdated || !mDocumentVar || !binding.update)
+    if (!mDocumentVarUpdated && mDocumentVar && binding.update) {
+        mDocumentVarUpdated = true;
+        binding.update(context, mBrowserWindow, mDocumentVar);
         return;
-    mDocumentVarUpdated = true;
-    binding.update(context, mBrowserWindow, mDocumentVar);
+    }
+    // The page grows while it is parsed: later scripts see the forms, images and links met since.
+    if (mDocumentVar && binding.refreshPage)
+        binding.refreshPage(context, mDocumentVar, this);
 }
 
 void Document::ExecuteScript(const char* text)
@@ -239,6 +243,7 @@ Document::HandlerResult Document::RunHandlerText(const char* text)
     ContextLock lock(mScriptContext);
     jseContext context = mScriptContext->Context();
     jseTemporaryScope scope(context);
+    RefreshDocumentVarOnce(binding, context);
     if (!mOwnNameGiven && strstr(text, kOwnNameWord)) {
         mOwnNameGiven = true;
         SetupGeneralInfo(false);

@@ -327,6 +327,7 @@ void InstallBrowserBinding(const char* longVersion, const char* version, const S
     scripts.update = browserUpdate;
     scripts.clearTimeout = browserClearTimeout;
     scripts.forgetDocument = ForgetBoundDocument;
+    scripts.refreshPage = SyncPage;
     scripts.longVersion = longVersion ? longVersion : "";
     scripts.version = version ? version : "";
     scripts.mimeTypes = mimeTypes;

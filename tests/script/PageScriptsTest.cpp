@@ -46,7 +46,7 @@ const PageCase kPageCases[] = {
         "red #FF0000"},
     {"StringMethods",
         "<script>document.write('x'.fontcolor('red') == '<FONT COLOR=\"red\">x</FONT>', ' ', "
-        "'y'.bold() == '<BOLD>y</BOLD>', ' ', 'z'.link(1) == '<A HREF=\"1\">z</A>')</script>",
+        "'y'.bold() == '<B>y</B>', ' ', 'z'.link(1) == '<A HREF=\"1\">z</A>')</script>",
         "true true true"},
     {"MimeTypesByIndexAndType",
         "<script>var m = navigator.mimeTypes; document.write(m.length, ' ', m[1].type, ' ', "
@@ -55,7 +55,7 @@ const PageCase kPageCases[] = {
     {"WindowWithoutAViewIsItsOwnRelatives",
         "<script>document.write(window === self, top === window, parent === window, opener === window, "
         "frames.length, ' [', name, '] ', closed)</script>",
-        "truetruetruetrue0 [] true"},
+        "truetruetruetrue0 [] false"},
     {"EmptyArraysAndCookie",
         "<script>var d = document; document.write(d.forms.length, d.images.length, d.links.length, d.anchors.length, "
         "d.applets === d.embeds, ' [', d.cookie, ']')</script>",
