@@ -3,6 +3,7 @@
 // change values, checks, choices and options, and submit and reset. An index out of range
 // changes nothing; an object whose page has gone reaches nothing.
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -105,27 +106,35 @@ void BuildOption(jseContext context, jseVariable object, const Option* option, l
     AddHooks(context, object, NoUpdate, OptionPut);
 }
 
+// The options are an object of numbered members and a read-only "length". Stores a script
+// may make past the end exist as empty members, so that the options' "_put" hears them.
 void BuildOptions(jseContext context, jseVariable element, InputGlyph* input, Document* document)
 {
     jseVariable options = jseMemberEx(context, element, "options", jseTypeObject, jseDontCreateMember);
-    if (!options || jseGetType(context, options) != jseTypeObject)
-        options = PutMember(context, element, "options", CreateNewObject(context, "Array"), 0);
+    if (!options || jseGetType(context, options) != jseTypeObject ||
+        GetAddress(context, options, kElementAddress) != input)
+        options = PutMember(context, element, "options", CreateNewObject(context, "Object"), 0);
     jseDeleteMember(context, options, "_put");
     PutPageAddresses(context, options, kElementAddress, input, document);
+    PutMember(context, options, "__parent__", element, jseDontEnum);
     int32 count = input->CountOptions();
-    long previous = jseGetArrayLength(context, options, nullptr);
-    for (long i = 0; i < std::max<long>(count, previous); i++) {
+    long previous = 0;
+    if (jseVariable length = jseMemberEx(context, options, "length", jseTypeNumber, jseDontCreateMember))
+        previous = std::min(kHighestOptionIndex, jseGetLong(context, length));
+    long last = std::max<long>(count, previous) + kOptionsPastTheEnd;
+    for (long i = 0; i <= last; i++) {
+        jseVariable entry = jseIndexMemberEx(context, options, i, jseTypeUndefined, jseCreateVar);
+        jseSetAttributes(context, entry, 0);
         if (i >= count) {
-            jseVariable gone = jseIndexMemberEx(context, options, i, jseTypeUndefined, jseCreateVar);
-            jseConvert(context, gone, jseTypeUndefined);
+            jseConvert(context, entry, jseTypeUndefined);
             continue;
         }
         jseVariable option = CreateNewObject(context, "Object");
         BuildOption(context, option, input->OptionAt(int32(i)), i, input, document);
         PutMember(context, option, "__parent__", element, jseDontEnum);
-        jseAssign(context, jseIndexMemberEx(context, options, i, jseTypeObject, jseCreateVar), option);
+        jseAssign(context, entry, option);
     }
-    jseSetArrayLength(context, options, 0, count);
+    PutNumber(context, options, "length", double(count), 0);
     PutNumber(context, options, "selectedIndex", double(input->GetSelectedIndex()), 0);
     PutNumber(context, element, "length", double(count), 0);
     AddHooks(context, options, NoUpdate, OptionsPut);
@@ -150,7 +159,11 @@ void RebuildOwner(jseContext context, jseVariable object, InputGlyph* input, Doc
     if (!element || GetAddress(context, element, kElementAddress) != input)
         return;
     jseVariable form = jseMemberEx(context, element, "form", jseTypeObject, jseDontCreateMember);
-    BuildElement(context, element, input, form, document);
+    auto* record = static_cast<Form*>(input->GetForm());
+    if (form && record && GetAddress(context, form, kFormAddress) == record)
+        BuildForm(context, form, record, document);
+    else
+        BuildElement(context, element, input, form, document);
 }
 
 void OptionPut(jseContext context)
@@ -261,11 +274,17 @@ void ElementPut(jseContext context)
             input->SetSelectedIndex(int32(index));
         applied = true;
     }
-    if (applied)
-        BuildElement(context, self, input, jseMemberEx(context, self, "form", jseTypeObject, jseDontCreateMember),
-            document);
-    else
+    if (!applied) {
         AssignPutValue(context, name);
+        return;
+    }
+    // Other controls may have changed too (radio buttons of one name).
+    jseVariable form = jseMemberEx(context, self, "form", jseTypeObject, jseDontCreateMember);
+    auto* owner = static_cast<Form*>(input->GetForm());
+    if (form && owner && GetAddress(context, form, kFormAddress) == owner)
+        BuildForm(context, form, owner, document);
+    else
+        BuildElement(context, self, input, form, document);
 }
 
 template <void (InputGlyph::*Action)()>

@@ -3,6 +3,7 @@
 // the link. Neither may point a page from the network at local files or the program's own
 // pages. `Image` makes a free-standing image object, which pages use to load pictures ahead.
 
+#include <algorithm>
 #include <cmath>
 
 #include "document/BrowserWindow.h"
@@ -53,6 +54,9 @@ void ImagePut(jseContext context)
                 image->SetSRC(url.String());
                 document->LoadImage(image);
             }
+            // The object shows the picture's address as the image now has it.
+            BuildImage(context, self, image, document);
+            return;
         }
     }
     AssignPutValue(context, name);
@@ -127,8 +131,13 @@ void BuildImage(jseContext context, jseVariable object, ImageGlyph* image, Docum
     PutString(context, object, "name", image ? image->GetNameAttr() : "", 0);
     PutString(context, object, "src", image ? image->GetSRC() : "", 0);
     PutNumber(context, object, "border", image ? std::max(0, int32(image->GetBorder())) : 0, 0);
-    PutNumber(context, object, "width", image ? Whole(image->GetWidth()) : 0, 0);
-    PutNumber(context, object, "height", image ? Whole(image->GetHeight()) : 0, 0);
+    // The picture's own size, without its border and space.
+    int32 border = image ? std::max(0, int32(image->GetBorder())) : 0;
+    int32 hspace = image ? std::max<int32>(0, image->GetHSpace()) : 0;
+    int32 vspace = image ? std::max<int32>(0, image->GetVSpace()) : 0;
+    PutNumber(context, object, "width", image ? std::max(0, Whole(image->GetWidth()) - 2 * (border + hspace)) : 0, 0);
+    PutNumber(context, object, "height", image ? std::max(0, Whole(image->GetHeight()) - 2 * (border + vspace)) : 0,
+        0);
     PutNumber(context, object, "hspace", image ? std::max<int32>(0, image->GetHSpace()) : 0, 0);
     PutNumber(context, object, "vspace", image ? std::max<int32>(0, image->GetVSpace()) : 0, 0);
     PutBoolean(context, object, "complete", image && image->GetComplete(), 0);

@@ -66,6 +66,10 @@ public:
     int32 HistoryLength() override { return int32(history.size()); }
     ZString HistoryItem(int32 index) override { return ZString(history.at(size_t(index)).c_str()); }
     void HistoryGo(int32 steps) override { actions.push_back("go " + std::to_string(steps)); }
+    void SubmitForm(const char* target, const char* post, const char* frame) override
+    {
+        submitted.push_back(std::string(target) + " | " + (post ? post : "(get)") + " | " + frame);
+    }
 
     Document* current = nullptr;
     std::string url = "http://example.test/dir/page.html";
@@ -78,6 +82,7 @@ public:
     std::vector<std::string> opened;
     std::vector<std::string> actions;
     std::vector<std::string> history;
+    std::vector<std::string> submitted;  // "url | body | target"
 };
 
 // A document without a parser whose scripts run in a window record (with or without a
