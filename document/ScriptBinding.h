@@ -42,6 +42,8 @@ struct ScriptBinding {
     // Brings the document object's page arrays (forms, images, links) up to the page, before
     // a script or handler runs.
     void (*refreshPage)(jseContext context, jseVariable documentObject, Document* document) = nullptr;
+    // The script object of a page object (a form, control, link or image), or null.
+    jseVariable (*pageObject)(jseContext context, jseVariable documentObject, const void* record) = nullptr;
 
     // The CPU time one run of a page's script may take before it is stopped.
     bigtime_t cpuBudget = kDefaultScriptBudget;

@@ -345,7 +345,7 @@ void InputGlyph::ExecuteOnClickScript()
 {
     if (mOnClick.IsEmpty() || !mScripts || !mScripts->LockDocAndWindow())
         return;
-    mScripts->ExecuteHandler(mOnClick.String());
+    mScripts->ExecuteHandlerFor(static_cast<const Glyph*>(this), "onClick", mOnClick.String());
     mScripts->UnlockDocAndWindow();
 }
 

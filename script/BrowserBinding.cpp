@@ -12,6 +12,7 @@
 #include "script/BindingSupport.h"
 #include "script/BrowserTimeout.h"
 #include "script/Navigator.h"
+#include "script/PageRecords.h"
 
 namespace {
 
@@ -328,6 +329,7 @@ void InstallBrowserBinding(const char* longVersion, const char* version, const S
     scripts.clearTimeout = browserClearTimeout;
     scripts.forgetDocument = ForgetBoundDocument;
     scripts.refreshPage = SyncPage;
+    scripts.pageObject = FindPageObject;
     scripts.longVersion = longVersion ? longVersion : "";
     scripts.version = version ? version : "";
     scripts.mimeTypes = mimeTypes;

@@ -87,6 +87,30 @@ bool MayNameMember(jseContext context, jseVariable object, const char* kind, con
     return !existing || GetAddress(context, existing, kPageAddress) != nullptr;
 }
 
+jseVariable FindPageObject(jseContext context, jseVariable documentObject, const void* record)
+{
+    if (!record)
+        return nullptr;
+    auto array = [&](jseVariable object, const char* name) {
+        jseVariable member = jseMemberEx(context, object, name, jseTypeObject, jseDontCreateMember);
+        return member && jseGetType(context, member) == jseTypeObject ? member : nullptr;
+    };
+    jseVariable forms = array(documentObject, "forms");
+    if (jseVariable form = FindByAddress(context, forms, kFormAddress, record))
+        return form;
+    long count = forms ? jseGetArrayLength(context, forms, nullptr) : 0;
+    for (long i = 0; i < count; i++) {
+        jseVariable form = jseIndexMemberEx(context, forms, i, jseTypeObject, jseDontCreateMember);
+        if (!form || jseGetType(context, form) != jseTypeObject)
+            continue;
+        if (jseVariable element = FindByAddress(context, array(form, "elements"), kElementAddress, record))
+            return element;
+    }
+    if (jseVariable link = FindByAddress(context, array(documentObject, "links"), kLinkAddress, record))
+        return link;
+    return FindByAddress(context, array(documentObject, "images"), kImageAddress, record);
+}
+
 jseVariable FindByAddress(jseContext context, jseVariable array, const char* member, const void* record)
 {
     if (!array)

@@ -49,6 +49,8 @@ void PutPageAddresses(jseContext context, jseVariable object, const char* member
 void SyncForms(jseContext context, jseVariable documentObject, Document* document);
 void SyncImagesAndLinks(jseContext context, jseVariable documentObject, Document* document);
 void AddFormNatives(jseContext context);
+// The script object of a form, control, link or image of the document object's page.
+jseVariable FindPageObject(jseContext context, jseVariable documentObject, const void* record);
 void AddImageNatives(jseContext context);
 // Whether a page object may become the member `name` of `object` (of that kind): never in
 // place of the object's own members or its kind's methods, only of another page object.

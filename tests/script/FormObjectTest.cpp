@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include "document/Form.h"
+#include "layout/AnchorGlyph.h"
+#include "layout/InputGlyph.h"
 #include "tests/script/ScriptTestSupport.h"
 
 namespace {
@@ -150,6 +153,37 @@ TEST(FormSubmission, GoesThroughTheFormsWindow)
     ASSERT_EQ(view.submitted.size(), 2u) << page.Eval("document.forms.length");
     EXPECT_EQ(view.submitted[0], "http://example.test/find?q=a+b | (get) | ");
     EXPECT_NE(view.submitted[1].find("/post | n=1 | side"), std::string::npos) << view.submitted[1];
+}
+
+}  // namespace
+
+namespace {
+
+TEST(PageObjectHandlers, RunWithTheirObjectAsThis)
+{
+    ScriptEnvironment environment;
+    FakeView view;
+    ScriptPage page(&view);
+    page.Run("document.write('<form name=f onsubmit=\"alert(this.name + this.elements.length); return false\">"
+             "<input type=button name=b value=v onclick=\"alert(this.value + this.form.name)\"></form>"
+             "<a href=\"http://x.test/p.html\" onclick=\"alert(this.hostname + this.pathname)\">x</a>'); "
+             "document.close()");
+    ASSERT_TRUE(page.document->LockDocAndWindow());
+    Form* form = page.document->GetNextForm(nullptr);
+    auto* link = dynamic_cast<AnchorGlyph*>(page.document->GetNextAnchor(nullptr));
+    page.document->UnlockDocAndWindow();
+    ASSERT_NE(form, nullptr);
+    ASSERT_NE(link, nullptr);
+    form->GetInput(0)->ExecuteOnClickScript();
+    EXPECT_TRUE(form->ExecuteSubmitScript());
+    // "return false" from onSubmit refuses the submission.
+    EXPECT_FALSE(page.document->HandlerAllows(form->GetOnSubmitScript(), form, "onSubmit"));
+    EXPECT_TRUE(link->ExecuteOnClickScript());
+    EXPECT_EQ(Recorded().dialogs,
+        (std::vector<std::string>{"alert:vf", "alert:f1", "alert:f1", "alert:x.test/p.html"}));
+    // The compiled handler is the object's member under its attribute's name.
+    EXPECT_EQ(page.Eval("typeof document.f.onSubmit + typeof document.links[0].onClick"), "functionfunction");
+    EXPECT_TRUE(Recorded().errors.empty()) << Recorded().errors.front();
 }
 
 }  // namespace
