@@ -405,11 +405,11 @@ void BuildElements(jseContext context, jseVariable object, Form* form, Document*
     jseVariable elements = jseMemberEx(context, object, "elements", jseTypeObject, jseDontCreateMember);
     jseVariable old = elements && jseGetType(context, elements) == jseTypeObject ? elements : nullptr;
     jseVariable fresh = CreateNewObject(context, "Array");
+    auto known = IndexByAddress(context, old, kElementAddress);
     long count = 0;
     for (int32 i = 0; InputGlyph* input = form->GetInput(i); i++, count++) {
-        jseVariable element = FindByAddress(context, old, kElementAddress, input);
-        if (!element)
-            element = CreateNewObject(context, "Object");
+        auto found = known.find(input);
+        jseVariable element = found != known.end() ? found->second : CreateNewObject(context, "Object");
         BuildElement(context, element, input, object, document);
         jseAssign(context, jseIndexMemberEx(context, fresh, i, jseTypeObject, jseCreateVar), element);
     }
@@ -481,11 +481,11 @@ void SyncForms(jseContext context, jseVariable documentObject, Document* documen
     if (!forms || jseGetType(context, forms) != jseTypeObject)
         return;
     jseVariable fresh = CreateNewObject(context, "Array");
+    auto known = IndexByAddress(context, forms, kFormAddress);
     long index = 0;
     for (Form* form = document->GetNextForm(nullptr); form; form = document->GetNextForm(form), index++) {
-        jseVariable object = FindByAddress(context, forms, kFormAddress, form);
-        if (!object)
-            object = CreateNewObject(context, "Object");
+        auto found = known.find(form);
+        jseVariable object = found != known.end() ? found->second : CreateNewObject(context, "Object");
         BuildForm(context, object, form, document);
         PutMember(context, object, "__parent__", documentObject, jseDontEnum);
         jseAssign(context, jseIndexMemberEx(context, fresh, index, jseTypeObject, jseCreateVar), object);

@@ -172,15 +172,17 @@ void SyncArray(jseContext context, jseVariable documentObject, const char* array
     if (!old || jseGetType(context, old) != jseTypeObject)
         return;
     jseVariable fresh = CreateNewObject(context, "Array");
+    auto known = IndexByAddress(context, old, member);
     long index = 0;
     for (Glyph* glyph = next(nullptr); glyph; glyph = next(glyph)) {
         auto* record = dynamic_cast<Record*>(glyph);
         if (!record)
             continue;
-        jseVariable object = FindByAddress(context, old, member, glyph);
-        if (!object)
-            object = CreateNewObject(context, "Object");
-        if (!build(object, record, glyph))
+        // An object that exists is up to date: only scripts change links and images, and they
+        // rebuild what they change.
+        auto found = known.find(glyph);
+        jseVariable object = found != known.end() ? found->second : CreateNewObject(context, "Object");
+        if (found == known.end() && !build(object, record, glyph))
             continue;
         PutMember(context, object, "__parent__", documentObject, jseDontEnum);
         jseAssign(context, jseIndexMemberEx(context, fresh, index++, jseTypeObject, jseCreateVar), object);

@@ -111,6 +111,19 @@ jseVariable FindPageObject(jseContext context, jseVariable documentObject, const
     return FindByAddress(context, array(documentObject, "images"), kImageAddress, record);
 }
 
+std::unordered_map<const void*, jseVariable> IndexByAddress(jseContext context, jseVariable array,
+    const char* member)
+{
+    std::unordered_map<const void*, jseVariable> index;
+    long length = array ? jseGetArrayLength(context, array, nullptr) : 0;
+    for (long i = 0; i < length; i++) {
+        jseVariable entry = jseIndexMemberEx(context, array, i, jseTypeObject, jseDontCreateMember);
+        if (entry && jseGetType(context, entry) == jseTypeObject)
+            index.emplace(GetAddress(context, entry, member), entry);
+    }
+    return index;
+}
+
 jseVariable FindByAddress(jseContext context, jseVariable array, const char* member, const void* record)
 {
     if (!array)

@@ -4,6 +4,8 @@
 // through PageRecord, which holds the document's lock and finds the address among the
 // document's own objects, so an object whose page has gone reaches nothing.
 
+#include <unordered_map>
+
 #include "kits/scriptease/ScriptEase.h"
 
 class AnchorGlyph;
@@ -55,6 +57,9 @@ void AddImageNatives(jseContext context);
 // Whether a page object may become the member `name` of `object` (of that kind): never in
 // place of the object's own members or its kind's methods, only of another page object.
 bool MayNameMember(jseContext context, jseVariable object, const char* kind, const char* name);
+// The entries of an array by the address in their hidden member.
+std::unordered_map<const void*, jseVariable> IndexByAddress(jseContext context, jseVariable array,
+    const char* member);
 // The existing entry of the array whose hidden member holds the address, or null.
 jseVariable FindByAddress(jseContext context, jseVariable array, const char* member, const void* record);
 
