@@ -282,7 +282,7 @@ bool Form::ExecuteSubmitScript()
     if (mOnSubmit.IsEmpty())
         return false;
     if (mDocument && mDocument->LockDocAndWindow()) {
-        mDocument->HandlerAllows(mOnSubmit.String(), this, "onSubmit");
+        mDocument->ExecuteHandlerFor(this, "onSubmit", mOnSubmit.String());
         mDocument->UnlockDocAndWindow();
     }
     return true;
