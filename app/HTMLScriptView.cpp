@@ -53,6 +53,12 @@ void HTMLScriptView::SetName(const ZString& name)
     mName = name;
 }
 
+void HTMLScriptView::SetHistory(const std::vector<ZString>& entries)
+{
+    std::lock_guard<std::mutex> lock(mLock);
+    mHistory = entries;
+}
+
 void HTMLScriptView::Detach()
 {
     std::lock_guard<std::mutex> lock(mLock);
@@ -114,8 +120,14 @@ ZString HTMLScriptView::DefaultStatus()
 
 void HTMLScriptView::SetDefaultStatus(const char* text)
 {
-    std::lock_guard<std::mutex> lock(mLock);
-    mDefaultStatus = text ? text : "";
+    {
+        std::lock_guard<std::mutex> lock(mLock);
+        mDefaultStatus = text ? text : "";
+    }
+    ZMessage message(kScriptStatusMessage);
+    message.AddString("str", text ? text : "");
+    message.AddBool("default", true);
+    Post(&message);
 }
 
 ZString HTMLScriptView::Status()
@@ -126,8 +138,14 @@ ZString HTMLScriptView::Status()
 
 void HTMLScriptView::SetStatus(const char* text)
 {
-    std::lock_guard<std::mutex> lock(mLock);
-    mStatus = text ? text : "";
+    {
+        std::lock_guard<std::mutex> lock(mLock);
+        mStatus = text ? text : "";
+    }
+    ZMessage message(kScriptStatusMessage);
+    message.AddString("str", text ? text : "");
+    message.AddBool("default", false);
+    Post(&message);
 }
 
 void HTMLScriptView::Post(ZMessage* message)
@@ -190,4 +208,41 @@ void HTMLScriptView::MoveWindowBy(float dx, float dy)
     move.AddFloat("x", dx);
     move.AddFloat("y", dy);
     Post(&move);
+}
+
+void HTMLScriptView::Reload()
+{
+    ZMessage reload(kReloadPageMessage);
+    Post(&reload);
+}
+
+int32 HTMLScriptView::HistoryLength()
+{
+    std::lock_guard<std::mutex> lock(mLock);
+    return int32(mHistory.size());
+}
+
+ZString HTMLScriptView::HistoryItem(int32 index)
+{
+    std::lock_guard<std::mutex> lock(mLock);
+    return index >= 0 && size_t(index) < mHistory.size() ? mHistory[size_t(index)] : ZString("");
+}
+
+void HTMLScriptView::HistoryGo(int32 steps)
+{
+    ZMessage go(kScriptHistoryMessage);
+    go.AddInt32("steps", steps);
+    Post(&go);
+}
+
+void HTMLScriptView::SubmitForm(const char* url, const char* post, const char* target)
+{
+    ZMessage open(kOpenURLMessage);
+    open.AddString("url", url);
+    if (post)
+        open.AddString("post", post);
+    open.AddBool("isForm", true);
+    if (target && *target)
+        open.AddString("target", target);
+    Post(&open);
 }

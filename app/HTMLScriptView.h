@@ -6,6 +6,7 @@
 // (for the process), and is cut off when its view goes.
 
 #include <mutex>
+#include <vector>
 
 #include "document/BrowserWindow.h"
 #include "script/ScriptView.h"
@@ -19,6 +20,8 @@ enum : uint32 {
     kScriptFocusMessage = 'JSfo',
     kScriptScrollMessage = 'JSsc',
     kScriptMoveMessage = 'JSmv',
+    kScriptHistoryMessage = 'JShi',  // "steps"
+    kScriptStatusMessage = 'JSst',   // "str", "default"
 };
 
 class HTMLScriptView final : public ScriptView {
@@ -31,6 +34,8 @@ public:
     void SetTarget(const ZMessenger& messenger);
     void SetShown(Document* document, const ZString& url, const ZString& referrer, int64 lastModified);
     void SetName(const ZString& name);
+    // The window's history as it stood when the view last showed a page.
+    void SetHistory(const std::vector<ZString>& entries);
     void Detach();
 
     Document* AcquireCurrentDocument() override;
@@ -54,6 +59,11 @@ public:
     void Focus() override;
     void ScrollTo(float x, float y) override;
     void MoveWindowBy(float dx, float dy) override;
+    void Reload() override;
+    int32 HistoryLength() override;
+    ZString HistoryItem(int32 index) override;
+    void HistoryGo(int32 steps) override;
+    void SubmitForm(const char* url, const char* post, const char* target) override;
 
 private:
     explicit HTMLScriptView(BrowserWindow* record, bool isSubview) : mRecord(record), mIsSubview(isSubview) {}
@@ -70,4 +80,5 @@ private:
     ZString mName;
     ZString mStatus;
     ZString mDefaultStatus;
+    std::vector<ZString> mHistory;
 };

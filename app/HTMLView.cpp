@@ -242,7 +242,9 @@ void HTMLView::MessageReceived(ZMessage* message)
         case kScriptBlurMessage:
         case kScriptFocusMessage:
         case kScriptScrollMessage:
-        case kScriptMoveMessage: ScriptRequest(message); break;
+        case kScriptMoveMessage:
+        case kScriptHistoryMessage:
+        case kScriptStatusMessage: ScriptRequest(message); break;
         default: PageView::MessageReceived(message);
     }
 }
@@ -685,6 +687,12 @@ void HTMLView::PostToWindowView(ZMessage* message, const char* viewName)
 void HTMLView::ShowToScripts()
 {
     HTMLScriptView::Of(mScriptWindow)->SetShown(mDocument, mDocumentURL, mReferrer, mLastModified);
+    HTMLViewHooks hooks = GetHooks();
+    std::vector<ZString> history;
+    int32 length = hooks.historyLength && hooks.historyItem ? hooks.historyLength(this) : 0;
+    for (int32 i = 0; i < length; i++)
+        history.push_back(hooks.historyItem(this, i));
+    HTMLScriptView::Of(mScriptWindow)->SetHistory(history);
 }
 
 // What a page script asked of its window, on the window's thread.
@@ -709,6 +717,26 @@ void HTMLView::ScriptRequest(ZMessage* message)
             if (!mIsSubview)
                 window->MoveBy(x, y);
             break;
+        case kScriptHistoryMessage: {
+            HTMLViewHooks hooks = GetHooks();
+            int32 steps = 0;
+            if (hooks.historyGo && message->FindInt32("steps", &steps) == Z_OK && steps != 0)
+                hooks.historyGo(this, steps);
+            break;
+        }
+        case kScriptStatusMessage: {
+            const char* text = nullptr;
+            bool isDefault = false;
+            message->FindBool("default", &isDefault);
+            if (message->FindString("str", &text) == Z_OK && text) {
+                // The default text stays for when the pointer leaves a link; a status only shows.
+                if (*text || isDefault)
+                    SetProgressStr(text, isDefault);
+                else
+                    ClearProgressStr();
+            }
+            break;
+        }
         default: break;
     }
 }

@@ -53,6 +53,12 @@ struct HTMLViewHooks {
     void (*addLinkHistory)(HTMLView* view, const char* url) = nullptr;
     // The view's busy state or page changed: the window's buttons and menus follow.
     void (*updateControls)(HTMLView* view) = nullptr;
+    // The window's back/forward history as page scripts see it: the number of entries, one
+    // entry's URL, and a move of that many entries (negative: back). Called on the window's
+    // thread.
+    int32 (*historyLength)(HTMLView* view) = nullptr;
+    ZString (*historyItem)(HTMLView* view, int32 index) = nullptr;
+    void (*historyGo)(HTMLView* view, int32 steps) = nullptr;
 };
 
 class HTMLView : public PageView {

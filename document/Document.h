@@ -130,8 +130,10 @@ public:
     // A link's or control's handler text runs as script text; it is skipped on a thread
     // that runs a script already. Whether it ran.
     bool ExecuteHandler(const char* text) override;
-    // Runs a form's handler text: false only when it ran and answered false.
-    bool HandlerAllows(const char* text);
+    bool ExecuteHandlerFor(const void* owner, const char* name, const char* text) override;
+    // Runs a form's handler text: false only when it ran and answered false. With an owner
+    // (the form) its script object is `this`.
+    bool HandlerAllows(const char* text, const void* owner = nullptr, const char* name = nullptr);
 
     // Forms, which the document owns.
     void AddForm(Form* form);
@@ -276,7 +278,8 @@ private:
     void StartParser(UResourceImp* resource, bool openAsText, CLinkedList* savedValues);
     enum class HandlerResult { NotRun, Allowed, Refused };
     void RefreshDocumentVarOnce(const ScriptBinding& binding, jseContext context);
-    HandlerResult RunHandlerText(const char* text);
+    HandlerResult RunHandlerText(const char* text, const void* owner = nullptr, const char* name = nullptr);
+    HandlerResult RunPageObjectHandler(jseContext context, jseVariable object, const char* name, const char* text);
     // A new open root glyph of that width, and a new selection.
     void StartPage(float width);
     void ResetPage();

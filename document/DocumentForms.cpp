@@ -16,14 +16,14 @@ Form* FormOf(InputGlyph* control)
 
 }  // namespace
 
-bool Document::HandlerAllows(const char* text)
+bool Document::HandlerAllows(const char* text, const void* owner, const char* name)
 {
     DocumentServices services = GetDocumentServices();
     if (!mScriptsEnabled || !text || !*text)
         return true;
     if (services.evaluateHandler)
         return services.evaluateHandler(this, text);
-    return RunHandlerText(text) != HandlerResult::Refused;
+    return RunHandlerText(text, owner, name) != HandlerResult::Refused;
 }
 
 void Document::AddForm(Form* form)

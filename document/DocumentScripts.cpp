@@ -184,10 +184,14 @@ void Document::SetupGeneralInfo(bool compatible, jseContext context)
 // that may read it (the context lock held).
 void Document::RefreshDocumentVarOnce(const ScriptBinding& binding, jseContext context)
 {
-    if (mDocumentVarUpdated || !mDocumentVar || !binding.update)
+    if (!mDocumentVarUpdated && mDocumentVar && binding.update) {
+        mDocumentVarUpdated = true;
+        binding.update(context, mBrowserWindow, mDocumentVar);
         return;
-    mDocumentVarUpdated = true;
-    binding.update(context, mBrowserWindow, mDocumentVar);
+    }
+    // The page grows while it is parsed: later scripts see the forms, images and links met since.
+    if (mDocumentVar && binding.refreshPage)
+        binding.refreshPage(context, mDocumentVar, this);
 }
 
 void Document::ExecuteScript(const char* text)
@@ -227,7 +231,40 @@ bool Document::ExecuteHandler(const char* text)
 // Handler text is a function body (it may "return false"), run with the window as global
 // object and as `this`. A handler fired by a script of this thread is skipped, never
 // deadlocked.
-Document::HandlerResult Document::RunHandlerText(const char* text)
+bool Document::ExecuteHandlerFor(const void* owner, const char* name, const char* text)
+{
+    if (!mScriptsEnabled || !text || !*text)
+        return false;
+    DocumentServices services = GetDocumentServices();
+    if (services.executeScript) {
+        services.executeScript(this, text);
+        return true;
+    }
+    return RunHandlerText(text, owner, name) != HandlerResult::NotRun;
+}
+
+// A page object's handler is compiled as a function of its script object and called with
+// that object as `this`.
+Document::HandlerResult Document::RunPageObjectHandler(jseContext context, jseVariable object, const char* name,
+    const char* text)
+{
+    ScriptBinding binding = GetScriptBinding();
+    jseVariable function = binding.eventHandler(context, name, mBrowserWindow, text, object);
+    if (!function)
+        return HandlerResult::Allowed;
+    jseStack stack = jseCreateStack(context);
+    jseVariable saved = jseGlobalObject(context);
+    jseSetGlobalObject(context, binding.windowObject(context, mBrowserWindow));
+    jseVariable result = nullptr;
+    jseCallFunction(context, function, stack, &result, object);
+    bool refused = result && jseGetType(context, result) == jseTypeBoolean && !jseGetBoolean(context, result);
+    jseSetGlobalObject(context, saved);
+    jseDestroyStack(context, stack);
+    jseDestroyVariable(context, function);
+    return refused ? HandlerResult::Refused : HandlerResult::Allowed;
+}
+
+Document::HandlerResult Document::RunHandlerText(const char* text, const void* owner, const char* name)
 {
     InitJavaScript();
     ScriptBinding binding = GetScriptBinding();
@@ -239,10 +276,16 @@ Document::HandlerResult Document::RunHandlerText(const char* text)
     ContextLock lock(mScriptContext);
     jseContext context = mScriptContext->Context();
     jseTemporaryScope scope(context);
+    RefreshDocumentVarOnce(binding, context);
     if (!mOwnNameGiven && strstr(text, kOwnNameWord)) {
         mOwnNameGiven = true;
         SetupGeneralInfo(false);
     }
+    jseVariable object = owner && mDocumentVar && binding.pageObject && binding.eventHandler && binding.windowObject
+                             ? binding.pageObject(context, mDocumentVar, owner)
+                             : nullptr;
+    if (object)
+        return RunPageObjectHandler(context, object, name ? name : "handler", text);
     jseVariable result = binding.interpret(context, mBrowserWindow, body.String());
     bool refused = result && jseGetType(context, result) == jseTypeBoolean && !jseGetBoolean(context, result);
     if (result)

@@ -221,7 +221,7 @@ ZString* Form::GetSubmission(InputGlyph* activator, ZString& url)
 void Form::Reset(DrawPort* port)
 {
     if (!mOnReset.IsEmpty() && mDocument && mDocument->LockDocAndWindow()) {
-        bool allowed = mDocument->HandlerAllows(mOnReset.String());
+        bool allowed = mDocument->HandlerAllows(mOnReset.String(), this, "onReset");
         mDocument->UnlockDocAndWindow();
         if (!allowed)
             return;
@@ -282,7 +282,7 @@ bool Form::ExecuteSubmitScript()
     if (mOnSubmit.IsEmpty())
         return false;
     if (mDocument && mDocument->LockDocAndWindow()) {
-        mDocument->ExecuteHandler(mOnSubmit.String());
+        mDocument->ExecuteHandlerFor(this, "onSubmit", mOnSubmit.String());
         mDocument->UnlockDocAndWindow();
     }
     return true;

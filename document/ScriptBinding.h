@@ -39,6 +39,11 @@ struct ScriptBinding {
     void (*clearTimeout)(jseContext context, BrowserWindow* window, BrowserTimeout* timeout) = nullptr;
     // The document is going: its script object must no longer reach it.
     void (*forgetDocument)(Document* document) = nullptr;
+    // Brings the document object's page arrays (forms, images, links) up to the page, before
+    // a script or handler runs.
+    void (*refreshPage)(jseContext context, jseVariable documentObject, Document* document) = nullptr;
+    // The script object of a page object (a form, control, link or image), or null.
+    jseVariable (*pageObject)(jseContext context, jseVariable documentObject, const void* record) = nullptr;
 
     // The CPU time one run of a page's script may take before it is stopped.
     bigtime_t cpuBudget = kDefaultScriptBudget;

@@ -14,6 +14,14 @@ public:
     virtual void InitJavaScript() = 0;
     // Runs a link's handler text; whether it ran.
     virtual bool ExecuteHandler(const char* text) = 0;
+    // Runs the handler (named as its attribute, "onClick") of a page object, with the
+    // object's script object as `this` where the page has one; whether it ran.
+    virtual bool ExecuteHandlerFor(const void* owner, const char* name, const char* text)
+    {
+        (void)owner;
+        (void)name;
+        return ExecuteHandler(text);
+    }
     // The first of the document's image maps, in document order, or null.
     virtual ImageMap* GetImageMaps() = 0;
 

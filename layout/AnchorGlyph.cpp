@@ -91,24 +91,25 @@ void AnchorGlyph::SetTarget(const char* target)
     mTarget = target ? target : "";
 }
 
-bool AnchorGlyph::RunHandler(const ZString& handler)
+bool AnchorGlyph::RunHandler(const ZString& handler, const char* name)
 {
-    return !handler.IsEmpty() && mDocument && mDocument->ExecuteHandler(handler.String());
+    return !handler.IsEmpty() && mDocument &&
+           mDocument->ExecuteHandlerFor(static_cast<const Glyph*>(this), name, handler.String());
 }
 
 bool AnchorGlyph::MouseEnter()
 {
-    return RunHandler(mOnMouseOver);
+    return RunHandler(mOnMouseOver, "onMouseOver");
 }
 
 bool AnchorGlyph::MouseLeave()
 {
-    return RunHandler(mOnMouseOut);
+    return RunHandler(mOnMouseOut, "onMouseOut");
 }
 
 bool AnchorGlyph::ExecuteOnClickScript()
 {
-    return RunHandler(mOnClick);
+    return RunHandler(mOnClick, "onClick");
 }
 
 // The region keeps whole pixels in the platform's convention (right and bottom edges

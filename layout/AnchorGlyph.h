@@ -58,7 +58,7 @@ public:
 
 private:
     void SetHandler(ZString& handler, const char* text);
-    bool RunHandler(const ZString& handler);
+    bool RunHandler(const ZString& handler, const char* name);
 
     AnchorDocument* mDocument;
     ZString mHREF;

@@ -345,10 +345,66 @@ void InputGlyph::ExecuteOnClickScript()
 {
     if (mOnClick.IsEmpty() || !mScripts || !mScripts->LockDocAndWindow())
         return;
-    mScripts->ExecuteHandler(mOnClick.String());
+    mScripts->ExecuteHandlerFor(static_cast<const Glyph*>(this), "onClick", mOnClick.String());
     mScripts->UnlockDocAndWindow();
 }
 
 // Scripts see values through their objects; until the script binding gives the control an
 // object there is nothing to refresh.
 void InputGlyph::ValueChanged() {}
+
+int32 InputGlyph::CountOptions() const
+{
+    int32 count = 0;
+    for (CLinkable* node = mOptions.First(); node; node = node->Next())
+        count++;
+    return count;
+}
+
+Option* InputGlyph::OptionAt(int32 index) const
+{
+    if (index < 0)
+        return nullptr;
+    CLinkable* node = mOptions.First();
+    for (int32 i = 0; node && i < index; i++)
+        node = node->Next();
+    return static_cast<Option*>(node);
+}
+
+int32 InputGlyph::GetSelectedIndex() const
+{
+    int32 index = 0;
+    for (CLinkable* node = mOptions.First(); node; node = node->Next(), index++) {
+        if (static_cast<Option*>(node)->IsSelected())
+            return index;
+    }
+    return -1;
+}
+
+void InputGlyph::SetSelectedIndex(int32 index)
+{
+    if (!OptionAt(index))
+        return;
+    int32 at = 0;
+    for (CLinkable* node = mOptions.First(); node; node = node->Next(), at++)
+        static_cast<Option*>(node)->SetSelected(at == index);
+}
+
+void InputGlyph::UpdateOption(int32 index, const char* text, const char* value, bool selected, bool defaultSelected)
+{
+    Option* option = OptionAt(index);
+    if (!option)
+        return;
+    ZString group(option->Group());
+    option->Set(text, option->HasValue() || (value && *value), value, selected, group.String());
+    option->SetDefaultSelected(defaultSelected);
+    // A single-choice list keeps one choice.
+    if (selected && !mMultiple)
+        SetSelectedIndex(index);
+}
+
+void InputGlyph::RemoveOption(int32 index)
+{
+    if (Option* option = OptionAt(index))
+        mOptions.Delete(option);
+}

@@ -13,6 +13,7 @@
 class AnchorDocument;
 class InputForm;
 class InputValueItem;
+class Option;
 
 enum class InputKind { Shown, Hidden };
 
@@ -92,6 +93,16 @@ public:
     virtual void ExecuteOnClickScript();
     // The user changed the value.
     virtual void ValueChanged();
+
+    // A selection list as scripts change it: the first selected option's index (-1 when none
+    // is), choosing one option alone, and editing options by index. An index out of range
+    // changes nothing. A control with views of its own redraws them.
+    int32 CountOptions() const;
+    Option* OptionAt(int32 index) const;
+    virtual int32 GetSelectedIndex() const;
+    virtual void SetSelectedIndex(int32 index);
+    virtual void UpdateOption(int32 index, const char* text, const char* value, bool selected, bool defaultSelected);
+    virtual void RemoveOption(int32 index);
 
 protected:
     bool IsHiddenControl() const { return mHidden; }

@@ -15,6 +15,8 @@ namespace binding {
 
 inline constexpr char kWindowAddress[] = "[[BrowserWindowAddress]]";
 inline constexpr char kDocumentAddress[] = "[[BrowserDocumentAddress]]";
+// The window whose location a location object is.
+inline constexpr char kLocationAddress[] = "[[BrowserLocationAddress]]";
 inline constexpr uint32 kHidden = jseDontEnum | jseDontDelete | jseReadOnly;
 inline constexpr uint32 kHookFlags = 64;
 // The flags of every native in the browser's library tables.
@@ -69,6 +71,17 @@ ZString WindowMemberName(const BrowserWindow* window);
 void BuildWindow(jseContext context, jseVariable object, BrowserWindow* window);
 jseVariable BuildDocument(jseContext context, jseVariable object, Document* document, BrowserWindow* window);
 void AddWindowNatives(jseContext context);
+
+// The window's location and history objects (LocationObject.cpp, HistoryObject.cpp).
+void BuildLocation(jseContext context, jseVariable object, BrowserWindow* window);
+void BuildHistory(jseContext context, jseVariable object, BrowserWindow* window);
+void AddLocationNatives(jseContext context);
+void AddHistoryNatives(jseContext context);
+// Loads the URL, resolved against the window's top document, in the window's view, unless
+// the page shown may not lead there.
+void GoToLocation(BrowserWindow* window, const char* url);
 void AddDocumentNatives(jseContext context);
+// Brings the document object's forms, images, links and anchors up to the page.
+void SyncPage(jseContext context, jseVariable object, Document* document);
 
 }  // namespace binding

@@ -12,6 +12,7 @@
 #include "script/BindingSupport.h"
 #include "script/BrowserTimeout.h"
 #include "script/Navigator.h"
+#include "script/PageRecords.h"
 
 namespace {
 
@@ -327,6 +328,8 @@ void InstallBrowserBinding(const char* longVersion, const char* version, const S
     scripts.update = browserUpdate;
     scripts.clearTimeout = browserClearTimeout;
     scripts.forgetDocument = ForgetBoundDocument;
+    scripts.refreshPage = SyncPage;
+    scripts.pageObject = FindPageObject;
     scripts.longVersion = longVersion ? longVersion : "";
     scripts.version = version ? version : "";
     scripts.mimeTypes = mimeTypes;

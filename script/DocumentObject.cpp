@@ -2,6 +2,7 @@
 // modification time, its arrays, and the methods that write HTML into the page, reopen it
 // and close it.
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 
@@ -11,6 +12,7 @@
 #include "html/AttributeValues.h"
 #include "script/BindingSupport.h"
 #include "script/BrowserBinding.h"
+#include "script/PageRecords.h"
 #include "script/ScriptHost.h"
 #include "script/ScriptView.h"
 
@@ -62,9 +64,13 @@ void SetColor(Document* document, int32 which, const char* value)
     }
 }
 
-// The URL that cookies, location and URL are about.
+// The URL that cookies, location and URL are about: the document's own window's, so a
+// frame answers its own page (and cannot reach the cookies of the frameset's site).
 ZString PageURL(jseContext context, Document* document)
 {
+    BrowserWindow* own = document ? document->GetBrowserWindow() : nullptr;
+    if (own && own->view)
+        return own->view->URL();
     if (ScriptView* view = LinkView(context))
         return view->URL();
     if (document && document->GetResource())
@@ -85,17 +91,19 @@ ZString LastModifiedText(jseContext context)
     return ZString(text);
 }
 
-void BuildArrays(jseContext context, jseVariable object)
+void BuildArrays(jseContext context, jseVariable object, Document* document)
 {
-    PutMember(context, object, "anchors", CreateNewObject(context, "Array"), jseDontDelete);
     jseVariable shared = CreateNewObject(context, "Array");
     PutMember(context, object, "applets", shared, jseDontDelete);
     PutMember(context, object, "embeds", shared, jseDontDelete);
     PutMember(context, object, "plugins", shared, jseDontDelete);
-    // Form, image and link objects join these as the page's forms, images and links are bound.
-    PutMember(context, object, "forms", CreateNewObject(context, "Array"), jseDontDelete);
-    PutMember(context, object, "images", CreateNewObject(context, "Array"), jseDontDelete);
-    PutMember(context, object, "links", CreateNewObject(context, "Array"), jseDontDelete);
+    // The page's forms, images, links and anchors, keeping the script objects of those that stay.
+    for (const char* name : {"anchors", "forms", "images", "links"}) {
+        jseVariable array = jseMemberEx(context, object, name, jseTypeObject, jseDontCreateMember);
+        if (!array || jseGetType(context, array) != jseTypeObject)
+            PutMember(context, object, name, CreateNewObject(context, "Array"), jseDontDelete);
+    }
+    SyncPage(context, object, document);
 }
 
 void BuildTexts(jseContext context, jseVariable object, Document* document)
@@ -168,9 +176,12 @@ void WriteArguments(jseContext context, bool newline)
     if (!document)
         return;
     uint32 count = jseFuncVarCount(context);
+    // Each argument whole, NUL bytes and all.
     for (uint32 i = 0; i < count; i++) {
-        ZString text = ArgumentText(context, i);
-        document->ScriptWrite(text.String(), text.Length());
+        jseVariable value = jseFuncVarNeed(context, i, jseToString);
+        size_t length = 0;
+        const char* text = value ? jseGetString(context, value, &length) : "";
+        document->ScriptWrite(text ? text : "", int32(std::min<size_t>(length, 0x7FFFFFFF)));
     }
     if (newline)
         document->ScriptWrite("\n", 1);
@@ -202,6 +213,18 @@ namespace binding {
 void AddDocumentNatives(jseContext context)
 {
     jseAddLibrary(context, nullptr, kDocumentNatives);
+    AddFormNatives(context);
+    AddImageNatives(context);
+}
+
+void SyncPage(jseContext context, jseVariable object, Document* document)
+{
+    if (!document || !object || !document->LockFromScript())
+        return;
+    jseTemporaryScope scope(context);
+    SyncForms(context, object, document);
+    SyncImagesAndLinks(context, object, document);
+    document->Unlock();
 }
 
 jseVariable BuildDocument(jseContext context, jseVariable object, Document* document, BrowserWindow*)
@@ -212,7 +235,7 @@ jseVariable BuildDocument(jseContext context, jseVariable object, Document* docu
     jseDeleteMember(context, object, "_put");
     PutAddress(context, object, kDocumentAddress, document);
     PutMember(context, object, "_prototype", KindPrototype(context, "document"), kHidden);
-    BuildArrays(context, object);
+    BuildArrays(context, object, document);
     BuildTexts(context, object, document);
     AddHooks(context, object, DocumentUpdate, DocumentPut);
     return object;

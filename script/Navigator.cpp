@@ -52,7 +52,8 @@ void FontSize(jseContext c) { ReturnString(c, WithArgument(c, "<FONT SIZE=\"", "
 void Link(jseContext c) { ReturnString(c, WithArgument(c, "<A HREF=\"", "</A>")); }
 void Big(jseContext c) { ReturnString(c, Wrapped(c, "BIG")); }
 void Blink(jseContext c) { ReturnString(c, Wrapped(c, "BLINK")); }
-void Bold(jseContext c) { ReturnString(c, Wrapped(c, "BOLD")); }
+// <BOLD> is no tag: pages using bold() mean bold text.
+void Bold(jseContext c) { ReturnString(c, Wrapped(c, "B")); }
 void Fixed(jseContext c) { ReturnString(c, Wrapped(c, "TT")); }
 void Italics(jseContext c) { ReturnString(c, Wrapped(c, "I")); }
 void Small(jseContext c) { ReturnString(c, Wrapped(c, "SMALL")); }

@@ -53,4 +53,24 @@ public:
     virtual void Focus() = 0;
     virtual void ScrollTo(float x, float y) = 0;
     virtual void MoveWindowBy(float dx, float dy) = 0;
+
+    // Loads the page shown again.
+    virtual void Reload() {}
+    // The window's back/forward history: its number of entries, one entry's URL, and a move
+    // of that many entries (negative: back).
+    virtual int32 HistoryLength() { return 0; }
+    virtual ZString HistoryItem(int32 index)
+    {
+        (void)index;
+        return ZString("");
+    }
+    virtual void HistoryGo(int32 steps) { (void)steps; }
+    // Sends a form: loads the URL (already resolved) with the body posted, or by GET when
+    // there is no body, in the target frame or window.
+    virtual void SubmitForm(const char* url, const char* post, const char* target)
+    {
+        (void)url;
+        (void)post;
+        (void)target;
+    }
 };

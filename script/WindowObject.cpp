@@ -9,6 +9,7 @@
 #include "script/BindingSupport.h"
 #include "script/BrowserBinding.h"
 #include "script/BrowserTimeout.h"
+#include "script/LocationParts.h"
 #include "script/ScriptHost.h"
 #include "script/ScriptView.h"
 
@@ -65,7 +66,8 @@ void BuildTexts(jseContext context, jseVariable object, BrowserWindow* window)
     PutString(context, object, "defaultStatus", view ? view->DefaultStatus().String() : "", 0);
     PutString(context, object, "name", view ? view->Name().String() : "", 0);
     PutString(context, object, "status", view ? view->Status().String() : "", 0);
-    PutBoolean(context, object, "closed", window->alive, 0);
+    // True once the window is gone: pages test it before using a window they opened.
+    PutBoolean(context, object, "closed", !window->alive, 0);
 }
 
 void BuildDocumentMember(jseContext context, jseVariable object, BrowserWindow* window)
@@ -83,15 +85,28 @@ void BuildDocumentMember(jseContext context, jseVariable object, BrowserWindow* 
     document->Dereference();
 }
 
-// The window's location: the URL it shows. Assigning it loads a URL (through "_put").
+// The window's location and history objects, kept across rebuilds. Assigning the window's
+// "location" loads a URL and leaves "location" the location object.
+// A member found is the window's own only when it names this window: the context's kind
+// objects of the same names ("location", "history") are reached through the prototype.
+jseVariable SubObject(jseContext context, jseVariable object, const char* name, const char* address,
+    BrowserWindow* window, uint32 attributes)
+{
+    jseVariable member = jseMemberEx(context, object, name, jseTypeObject, jseDontCreateMember);
+    if (!member || jseGetType(context, member) != jseTypeObject || GetAddress(context, member, address) != window)
+        member = PutMember(context, object, name, CreateNewObject(context, "Object"), attributes);
+    PutMember(context, member, "__parent__", object, jseDontEnum);
+    return member;
+}
+
 void BuildLocationMember(jseContext context, jseVariable object, BrowserWindow* window)
 {
-    jseVariable location = jseMemberEx(context, object, "location", jseTypeObject, jseDontCreateMember);
-    if (!location || jseGetType(context, location) != jseTypeObject)
-        location = PutMember(context, object, "location", CreateNewObject(context, "Object"), jseDontDelete);
-    ScriptView* view = ViewOf(window);
-    PutString(context, location, "href", view ? view->URL().String() : "", 0);
-    PutMember(context, location, "__parent__", object, jseDontEnum);
+    BuildLocation(context, SubObject(context, object, "location", kLocationAddress, window, jseDontDelete), window);
+}
+
+void BuildHistoryMember(jseContext context, jseVariable object, BrowserWindow* window)
+{
+    BuildHistory(context, SubObject(context, object, "history", kWindowAddress, window, kFixed), window);
 }
 
 void WindowUpdate(jseContext context)
@@ -110,18 +125,10 @@ void WindowPut(jseContext context)
     ZString value = ArgumentText(context, 1);
     ScriptView* view = ViewOf(window);
     if (view && name == "location") {
-        if (Document* document = AcquireWindowDocument(window)) {
-            Document* top = document;
-            while (top->GetParent())
-                top = top->GetParent();
-            ZString url;
-            if (top->LockFromScript()) {
-                top->ResolveURL(url, value.String());
-                top->Unlock();
-            }
-            document->Dereference();
-            view->GoToURL(url.String());
-        }
+        GoToLocation(window, value.String());
+        // The member stays the location object.
+        BuildLocationMember(context, jseGetCurrentThisVariable(context), window);
+        return;
     } else if (view && name == "defaultStatus") {
         view->SetDefaultStatus(value.String());
     } else if (view && name == "status") {
@@ -177,7 +184,8 @@ void Open(jseContext context)
             resolved = base;
         else
             relative.BuildURL(resolved, baseURL);
-        opened = view->OpenWindow(resolved.String());
+        if (MayNavigate(base.String(), resolved.String()))
+            opened = view->OpenWindow(resolved.String());
     }
     if (!opened) {
         jseVariable result = jseCreateVariable(context, jseTypeNull);
@@ -262,6 +270,8 @@ void AddWindowNatives(jseContext context)
 {
     jseAddLibrary(context, nullptr, kWindowNatives);
     AddDocumentNatives(context);
+    AddLocationNatives(context);
+    AddHistoryNatives(context);
 }
 
 void BuildWindow(jseContext context, jseVariable object, BrowserWindow* window)
@@ -280,6 +290,7 @@ void BuildWindow(jseContext context, jseVariable object, BrowserWindow* window)
     BuildTexts(context, object, window);
     BuildDocumentMember(context, object, window);
     BuildLocationMember(context, object, window);
+    BuildHistoryMember(context, object, window);
     AddHooks(context, object, WindowUpdate, WindowPut);
 }
 

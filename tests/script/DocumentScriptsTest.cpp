@@ -162,4 +162,40 @@ TEST(DocumentHandlerTexts, RunAsFunctionBodiesAndAnswer)
     EXPECT_EQ(page.Eval("count"), "6");
 }
 
+TEST(DocumentFrames, AFramesDocumentAnswersItsOwnPage)
+{
+    ScriptEnvironment environment;
+    jseEngineRecord* engine = jseInitializeEngine();
+    FakeView topView;
+    topView.url = "http://top.test/frameset.html";
+    FakeView frameView;
+    frameView.url = "http://frame.test/left.html";
+    BrowserWindow topWindow;
+    topWindow.view = &topView;
+    BrowserWindow frameWindow;
+    frameWindow.view = &frameView;
+    Document* top = Document::CreateFromResource(nullptr, nullptr, new TextDrawPort, false, 14, false, nullptr,
+        nullptr, nullptr, 0, nullptr, &topWindow, engine);
+    Document* frame = Document::CreateFromResource(nullptr, nullptr, new TextDrawPort, false, 14, false, nullptr,
+        nullptr, "left", 0, top, &frameWindow);
+    topView.current = top;
+    frameView.current = frame;
+    ASSERT_TRUE(frame->Lock());
+    frame->AddScript("alert(document.URL + ' ' + document.location + ' ' + location.hostname)", -1);
+    frame->Unlock();
+    ASSERT_TRUE(top->Lock());
+    top->AddScript("alert(document.URL + ' ' + location.hostname)", -1);
+    top->Unlock();
+    EXPECT_EQ(Recorded().dialogs,
+        (std::vector<std::string>{"alert:http://frame.test/left.html http://frame.test/left.html frame.test",
+            "alert:http://top.test/frameset.html top.test"}));
+    topView.current = nullptr;
+    frameView.current = nullptr;
+    ReleaseWindowDocument(&frameWindow);
+    ReleaseWindowDocument(&topWindow);
+    frame->Dereference();
+    top->Dereference();
+    jseTerminateEngine(engine);
+}
+
 }  // namespace

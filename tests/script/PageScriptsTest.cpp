@@ -23,6 +23,9 @@ const PageCase kPageCases[] = {
     {"OnLoadWritesANewPage", "<body onload=\"document.write('replaced')\">original</body>", "replaced"},
     {"OpenAfterLoadEmptiesThePage",
         "<body onload=\"document.open(); document.write('<p>new'); document.close()\">old</body>", "<p>new"},
+    // close() while the page is parsed leaves the rest of the page to come.
+    {"CloseWhileParsingKeepsTheRestOfThePage", "<p>a<script>document.write('b'); document.close()</script>c<p>d",
+        "<p>abc<p>d"},
     {"OpenWhileParsingKeepsThePage", "<p>kept<script>document.open(); document.write('and written')</script>",
         "<p>keptand written"},
     {"ErrorsLeaveThePageGoingOn", "<p>a<script>nosuchfunction()</script><p>b", "<p>a<p>b"},
@@ -46,7 +49,7 @@ const PageCase kPageCases[] = {
         "red #FF0000"},
     {"StringMethods",
         "<script>document.write('x'.fontcolor('red') == '<FONT COLOR=\"red\">x</FONT>', ' ', "
-        "'y'.bold() == '<BOLD>y</BOLD>', ' ', 'z'.link(1) == '<A HREF=\"1\">z</A>')</script>",
+        "'y'.bold() == '<B>y</B>', ' ', 'z'.link(1) == '<A HREF=\"1\">z</A>')</script>",
         "true true true"},
     {"MimeTypesByIndexAndType",
         "<script>var m = navigator.mimeTypes; document.write(m.length, ' ', m[1].type, ' ', "
@@ -55,7 +58,7 @@ const PageCase kPageCases[] = {
     {"WindowWithoutAViewIsItsOwnRelatives",
         "<script>document.write(window === self, top === window, parent === window, opener === window, "
         "frames.length, ' [', name, '] ', closed)</script>",
-        "truetruetruetrue0 [] true"},
+        "truetruetruetrue0 [] false"},
     {"EmptyArraysAndCookie",
         "<script>var d = document; document.write(d.forms.length, d.images.length, d.links.length, d.anchors.length, "
         "d.applets === d.embeds, ' [', d.cookie, ']')</script>",
@@ -88,6 +91,14 @@ TEST(PageScriptErrors, AreReportedThroughTheErrorPrinter)
     EXPECT_NE(Recorded().errors[0].find("ReferenceError"), std::string::npos);
     EXPECT_NE(Recorded().errors[1].find("RangeError"), std::string::npos);
     EXPECT_NE(Recorded().errors[2].find("SyntaxError"), std::string::npos);
+}
+
+TEST(PageScriptWrite, KeepsTheTextAfterANulByte)
+{
+    ScriptEnvironment environment;
+    std::string text = RenderWithScripts("<script>document.write('before\\u0000after')</script>");
+    EXPECT_NE(text.find("before"), std::string::npos) << text;
+    EXPECT_NE(text.find("after"), std::string::npos) << text;
 }
 
 TEST(PageScriptsDisabled, DropScriptsAndOnLoad)

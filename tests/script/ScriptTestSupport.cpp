@@ -2,6 +2,7 @@
 
 #include "app/Strings.h"
 #include "document/DocumentServices.h"
+#include "document/GlyphFactories.h"
 #include "document/SaveText.h"
 #include "document/ScriptBinding.h"
 #include "foundation/UResource.h"
@@ -47,6 +48,7 @@ ScriptEnvironment::ScriptEnvironment(bigtime_t cpuBudget)
     DocumentServices services;
     services.searchableIndexText = kSearchableIndexText;
     services.searchableKeywordsText = kSearchableKeywordsText;
+    SetGlyphFactories(services);
     InstallDocumentServices(services);
     InstallBrowserBinding("Kiravo 0.1.0 \xC2\xA9 2026 The Kiravo authors", "0.1.0", kMimeRows);
     ScriptBinding binding = GetScriptBinding();

@@ -62,6 +62,14 @@ public:
     void Focus() override { actions.push_back("focus"); }
     void ScrollTo(float x, float y) override;
     void MoveWindowBy(float dx, float dy) override;
+    void Reload() override { actions.push_back("reload"); }
+    int32 HistoryLength() override { return int32(history.size()); }
+    ZString HistoryItem(int32 index) override { return ZString(history.at(size_t(index)).c_str()); }
+    void HistoryGo(int32 steps) override { actions.push_back("go " + std::to_string(steps)); }
+    void SubmitForm(const char* target, const char* post, const char* frame) override
+    {
+        submitted.push_back(std::string(target) + " | " + (post ? post : "(get)") + " | " + frame);
+    }
 
     Document* current = nullptr;
     std::string url = "http://example.test/dir/page.html";
@@ -73,6 +81,8 @@ public:
     std::vector<std::string> visited;
     std::vector<std::string> opened;
     std::vector<std::string> actions;
+    std::vector<std::string> history;
+    std::vector<std::string> submitted;  // "url | body | target"
 };
 
 // A document without a parser whose scripts run in a window record (with or without a

@@ -122,7 +122,7 @@ TEST(WindowClosed, AfterTheViewIsDetached)
     ScriptPage page(&view);
     page.window.alive = false;
     page.Run("window.browserUpdate()");
-    EXPECT_EQ(page.Eval("closed + ' ' + setTimeout('x()', 10)"), "false 0");
+    EXPECT_EQ(page.Eval("closed + ' ' + setTimeout('x()', 10)"), "true 0");
 }
 
 }  // namespace

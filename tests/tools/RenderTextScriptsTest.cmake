@@ -21,3 +21,15 @@ execute_process(COMMAND ${TOOL} --scripts RESULT_VARIABLE result ERROR_VARIABLE 
 if(result EQUAL 0)
   message(FATAL_ERROR "no file: exit ${result}")
 endif()
+
+# A page whose script changes a form: a value, options added and removed, then a reset.
+set(form ${DIR}/form.html)
+file(WRITE ${form} "<html><body><form name=f><input name=t value=a><select name=s><option>A<option selected>B</select></form>
+<script>var f = document.f; f.t.value = 'changed'; f.s.options[2] = new Option('C', 'c'); f.s.options[0] = null;
+document.write('value=' + f.t.value + ' options=' + f.s.length + f.s.options[0].text + f.s.options[1].text +
+  ' chosen=' + f.s.selectedIndex + ' out=' + typeof document.forms[3] + typeof f.elements[9]);
+f.reset(); document.write(' reset=' + document.f.t.value)</script></body></html>")
+execute_process(COMMAND ${TOOL} --scripts ${form} RESULT_VARIABLE result OUTPUT_VARIABLE output)
+if(NOT result EQUAL 0 OR NOT output MATCHES "value=changed options=2BC chosen=0 out=undefinedundefined reset=a")
+  message(FATAL_ERROR "form scripts: exit ${result}, '${output}'")
+endif()
