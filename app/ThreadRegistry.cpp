@@ -1,6 +1,7 @@
 #include "app/ThreadRegistry.h"
 
 #include <cstdint>
+#include <vector>
 
 #include "foundation/ThreadHooks.h"
 #include "zel/app/ZApplication.h"
@@ -29,10 +30,17 @@ void* AsItem(thread_id thread)
     return reinterpret_cast<void*>(intptr_t(thread));
 }
 
+void WaitForEnd(thread_id thread, bigtime_t timeout)
+{
+    status_t ignored;
+    wait_for_thread_etc(thread, Z_RELATIVE_TIMEOUT, timeout, &ignored);
+}
+
 }  // namespace
 
-ThreadRegistry::ThreadRegistry(ThreadKiller killer)
-    : mThreads(kThreadListBlockSize), mKiller(killer ? killer : kill_thread)
+ThreadRegistry::ThreadRegistry(ThreadKiller killer, ThreadWaiter waiter)
+    : mThreads(kThreadListBlockSize), mEarlyRemovals(kThreadListBlockSize), mKiller(killer ? killer : kill_thread),
+      mWaiter(waiter ? waiter : WaitForEnd)
 {
 }
 
@@ -63,20 +71,34 @@ bool ThreadRegistry::HandleMessage(ZMessage* message)
     int32 thread = 0;
     if (gRunningAsEmbrel || message->FindInt32(kThreadIDField, &thread) != Z_OK || thread == 0)
         return true;
-    if (message->what == kAddThreadMessage)
-        mThreads.AddItem(AsItem(thread));
-    else
-        mThreads.RemoveItem(AsItem(thread));
+    // A thread's registration may be posted after the thread started, so its removal can
+    // come first: the two then cancel out.
+    if (message->what == kAddThreadMessage) {
+        if (!mEarlyRemovals.RemoveItem(AsItem(thread)))
+            mThreads.AddItem(AsItem(thread));
+    } else if (!mThreads.RemoveItem(AsItem(thread))) {
+        if (mEarlyRemovals.CountItems() >= kEarlyRemovalsKept)
+            mEarlyRemovals.RemoveItem(int32(0));
+        mEarlyRemovals.AddItem(AsItem(thread));
+    }
     return true;
 }
 
 void ThreadRegistry::KillThreads()
 {
+    std::vector<thread_id> killed;
     for (int32 i = mThreads.CountItems() - 1; i >= 0; --i) {
         thread_id thread = ThreadAt(i);
-        if (thread != 0)
-            mKiller(thread);
+        if (thread != 0 && mKiller(thread) == Z_OK)
+            killed.push_back(thread);
         mThreads.RemoveItem(i);
+    }
+    bigtime_t deadline = system_time() + kEndWait;
+    for (thread_id thread : killed) {
+        bigtime_t left = deadline - system_time();
+        if (left <= 0)
+            break;
+        mWaiter(thread, left);
     }
 }
 

@@ -22,10 +22,18 @@ enum : uint32 {
 class ThreadRegistry {
 public:
     using ThreadKiller = status_t (*)(thread_id thread);
+    // Waits at most `timeout` for the thread to end.
+    using ThreadWaiter = void (*)(thread_id thread, bigtime_t timeout);
 
-    // `killer` ends a thread at KillThreads; the platform's kill_thread unless a test
-    // watches the order.
-    explicit ThreadRegistry(ThreadKiller killer = nullptr);
+    // How long KillThreads waits, all threads together, for the killed threads to end.
+    static constexpr bigtime_t kEndWait = 3'000'000;
+    // Removals of threads not (yet) listed that are remembered, so that a thread that
+    // ended before its registration arrived is not listed for the process's life.
+    static constexpr int32 kEarlyRemovalsKept = 64;
+
+    // `killer` ends a thread at KillThreads and `waiter` waits for it; the platform's
+    // kill_thread and wait_for_thread_etc unless a test watches the order.
+    explicit ThreadRegistry(ThreadKiller killer = nullptr, ThreadWaiter waiter = nullptr);
     ThreadRegistry(const ThreadRegistry&) = delete;
     ThreadRegistry& operator=(const ThreadRegistry&) = delete;
 
@@ -39,8 +47,9 @@ public:
 
     // For the application's MessageReceived: true when the message was a registry message.
     bool HandleMessage(ZMessage* message);
-    // Kills the registered threads, the most recently registered first, and empties the
-    // list. Called once the application's loop has ended.
+    // Kills the registered threads, the most recently registered first, empties the list,
+    // and then waits (kEndWait at most in all) for them to end, so that what they use can be
+    // freed after. Called once the application's loop has ended.
     void KillThreads();
 
     int32 CountThreads() const { return mThreads.CountItems(); }
@@ -48,5 +57,7 @@ public:
 
 private:
     ZList mThreads;
+    ZList mEarlyRemovals;  // oldest first
     ThreadKiller mKiller;
+    ThreadWaiter mWaiter;
 };

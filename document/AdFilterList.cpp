@@ -26,13 +26,13 @@ void AdFilterList::AddRule(AdFilter* rule)
         return;
     }
     int16 code = LookupTag(rule->TagName());
-    if (code > 0 && code <= kTagCount)
+    if (code >= 0 && code <= kTagCount)
         mFlags[code] = true;
 }
 
 bool AdFilterList::MayApply(int16 code) const
 {
-    return code > 0 && code <= kTagCount && mFlags[code];
+    return code >= 0 && code <= kTagCount && mFlags[code];
 }
 
 bool AdFilterList::Applies(const AdFilter* rule, const char* tagName, Tag* attribute) const

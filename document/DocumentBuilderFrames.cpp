@@ -63,6 +63,10 @@ void DocumentBuilder::AddFrame(Tag** attributes)
     if (!src || !*src)
         return;
     bool filtered = mFilter && mFilter->ShouldFilterTag(kTagFrame, attributes);
+    // A rule may have taken SRC out of the chain: the frame is then one without a source.
+    src = AttributeText(*attributes, kAttrSrc);
+    if (!filtered && (!src || !*src))
+        return;
     if (!mDocument->Lock())
         return;
     if (filtered) {
@@ -70,7 +74,7 @@ void DocumentBuilder::AddFrame(Tag** attributes)
     } else {
         Tag* chain = *attributes;
         mDocument->AddFrame(Scrolling(chain), Number(chain, kAttrMarginWidth), Number(chain, kAttrMarginHeight),
-            AttributeText(chain, kAttrName), AttributeText(chain, kAttrSrc));
+            AttributeText(chain, kAttrName), src);
     }
     mDocument->Unlock();
 }

@@ -24,6 +24,8 @@ void Document::Reopen()
     Dereference();
     auto* parser = new Parser(builder);
     parser->SetEncoding(mEncoding);
+    // The written page is read under the same colour preferences as a loaded one.
+    parser->SetAttributeOptions({GetBoolPreference("UseBGColors", true), GetBoolPreference("UseFGColors", true)});
     mWrittenParser = parser;
 }
 

@@ -35,15 +35,8 @@ bool CBucket::Grow(int64 needed)
         pprintBig("CBucket: %lld bytes are too many\n", static_cast<long long>(least));
         return false;
     }
-    // Doubling keeps one long word or line from being copied again at every step; when the
-    // doubled block cannot be had, the whole steps needed may still fit.
-    int64 doubled = std::min<int64>(int64(mCapacity) * 2, INT32_MAX);
-    int64 capacity = std::max(least, doubled);
+    int64 capacity = least;
     char* data = static_cast<char*>(realloc(mData, size_t(capacity)));
-    if (!data && capacity > least) {
-        capacity = least;
-        data = static_cast<char*>(realloc(mData, size_t(capacity)));
-    }
     if (!data) {
         pprintBig("CBucket: cannot grow to %lld bytes\n", static_cast<long long>(capacity));
         return false;

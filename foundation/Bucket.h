@@ -1,6 +1,6 @@
 #pragma once
-// A growable byte buffer. It grows by whole steps and at least doubles each time, so that
-// appending n bytes a piece at a time copies O(n) bytes in all.
+// A growable byte buffer. It grows by the whole steps the new bytes need, so it never holds
+// more than one step beyond its bytes.
 
 #include "zel/support/SupportDefs.h"
 

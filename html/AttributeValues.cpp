@@ -79,7 +79,9 @@ bool ReadAnyNumber(const char* value, int64& result)
     constexpr int64 kLimit = int64(INT32_MAX) + 1;
     if (value[0] == '#' && HexDigit(value[1]) >= 0)
         return ReadNumber(value + 1, 16, kLimit, result);
-    return ReadNumber(value, 10, kLimit, result) || ReadNumber(value, 16, kLimit, result);
+    // A bare word of hexadecimal letters (WIDTH=abc) is a stray word, not a size: only a
+    // number written with '#' is read in hexadecimal.
+    return ReadNumber(value, 10, kLimit, result);
 }
 
 }  // namespace

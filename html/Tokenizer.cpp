@@ -263,6 +263,7 @@ void Tokenizer::TakeAfterControl(uint8 c)
         if (c == ';')
             return;
     }
+    mSkipBeforeByte = mSkipWhiteSpace;
     if (!IsWhiteSpace(c))
         mSkipWhiteSpace = false;
     else if (mSkipWhiteSpace)
@@ -512,6 +513,7 @@ void Tokenizer::BeginComment()
 void Tokenizer::BeginTag()
 {
     mInTag = true;
+    mSkipBeforeTag = mSkipBeforeByte;
     mInSingleQuotes = false;
     mInDoubleQuotes = false;
     mTagText.clear();

@@ -122,6 +122,9 @@ private:
     bool mSpaceAllowed = false;
     bool mInTag = false;
     bool mSkipWhiteSpace = true;
+    // The white-space state before the byte now taken, and before the open tag's '<'.
+    bool mSkipBeforeByte = true;
+    bool mSkipBeforeTag = true;
     bool mPlainText = false;
     bool mInScript = false;
     bool mInTextArea = false;

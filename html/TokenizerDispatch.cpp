@@ -24,6 +24,10 @@ bool Tokenizer::DispatchTag()
     }
     if (code == kTagUnknown || code == -kTagUnknown)
         return false;
+    // EMBED leaves the text around it as if it were not there: a blank before it still
+    // swallows the white space after it.
+    if (code == kTagEmbed || code == -kTagEmbed)
+        mSkipWhiteSpace = mSkipBeforeTag;
     CheckTag(code);
     if (code < 0) {
         CloseElement(code);
@@ -75,13 +79,14 @@ int16 Tokenizer::GetTagID() const
     return closing ? int16(-code) : code;
 }
 
-// Block tags end the run of text, so a blank may not begin the next one.
+// Block tags end the run of text, so a blank may not begin the next one. EMBED is no block:
+// a page lays out as if it were absent.
 void Tokenizer::CheckTag(int16 code)
 {
     switch (code < 0 ? -code : code) {
         case kTagArea: case kTagBase: case kTagBgSound: case kTagBlockquote: case kTagBody:
         case kTagBr: case kTagDd: case kTagDir: case kTagDiv: case kTagDl: case kTagDt:
-        case kTagEmbed: case kTagForm: case kTagH1: case kTagH2: case kTagH3: case kTagH4:
+        case kTagForm: case kTagH1: case kTagH2: case kTagH3: case kTagH4:
         case kTagH5: case kTagH6: case kTagHead: case kTagHr: case kTagHtml: case kTagImage:
         case kTagImg: case kTagL: case kTagLi: case kTagMap: case kTagMenu: case kTagOl:
         case kTagP: case kTagSelect: case kTagTable: case kTagTd: case kTagTh: case kTagTitle:

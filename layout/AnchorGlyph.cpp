@@ -114,10 +114,12 @@ bool AnchorGlyph::ExecuteOnClickScript()
 
 // The region keeps whole pixels in the platform's convention (right and bottom edges
 // inside), so a glyph's bounds lose their last column and row on the way in.
+// Only a picture glyph becomes the link's image: a form control of TYPE=IMAGE answers
+// IsImage() too but is no picture, and stays part of the region.
 void AnchorGlyph::AddGlyph(Glyph* glyph)
 {
-    if (glyph->IsImage()) {
-        mImage = static_cast<ImageGlyph*>(glyph);
+    if (auto* image = dynamic_cast<ImageGlyph*>(glyph)) {
+        mImage = image;
         return;
     }
     if (mHREF.IsEmpty())

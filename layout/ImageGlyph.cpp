@@ -457,23 +457,24 @@ void ImageGlyph::DrawAsBox(DrawPort* port, int32 textColor, int32 fillColor)
     ZRect inner(rect.left + 1, rect.top + 1, rect.right - 1, rect.bottom - 1);
     port->SetColor(fillColor);
     port->PaintRect(inner);
-    float width = rect.right - rect.left - 4;
+    // The name is wrapped inside the painted rectangle, not the frame around it.
+    float width = inner.right - inner.left - 4;
     if (width < kLeastTextWidth)
         return;
     port->SetColor(textColor);
     float lineHeight = port->GetFontAscent() + port->GetFontDescent();
-    float y = rect.top + 2;
+    float y = inner.top + 2;
     const char* text = name.String();
     int32 length = name.Length();
     for (int32 line = 0; length > 0; line++) {
         while (length > 0 && IsBlank(*text))
             text++, length--;
-        if (length == 0 || (line > 0 && y + lineHeight >= rect.bottom))
+        if (length == 0 || (line > 0 && y + lineHeight >= inner.bottom))
             break;
         int32 count = port->TextWidth(text, length) <= width ? length : BreakText(text, length, width, true, port);
         if (count == 0)
             count = BreakText(text, length, width, false, port);
-        port->DrawText(rect.left + 4, y, text, count, port->TextWidth(text, count), TextBackground::Transparent);
+        port->DrawText(inner.left + 4, y, text, count, port->TextWidth(text, count), TextBackground::Transparent);
         text += count;
         length -= count;
         y += lineHeight;

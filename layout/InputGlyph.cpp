@@ -228,14 +228,14 @@ InputValueItem* InputGlyph::UserValues()
         list = new CLinkedList;
         Option::CopyList(&mOptions, *list);
     }
-    return new InputValueItem(GetValue(), GetCheck(), list);
+    return new InputValueItem(GetValue(), mChecked, list);
 }
 
+// The option's default-selected flag is left to the list views and the scripts that set it.
 void InputGlyph::AddOption(const char* text, bool hasValue, const char* value, bool selected)
 {
     auto* option = new Option;
     option->Set(text, hasValue, value, selected, mOptionGroup.String());
-    option->SetDefaultSelected(selected);
     mInitialOptions.Add(option);
     if (!mUserValuesRestored)
         mOptions.Add(new Option(option));
@@ -257,7 +257,7 @@ bool InputGlyph::IsCheckBox() const { return mType == kValueCheckbox; }
 bool InputGlyph::IsReset() const { return mType == kValueReset; }
 bool InputGlyph::IsSubmit() const { return mType == kValueSubmit; }
 bool InputGlyph::IsPassword() const { return mType == kValuePassword; }
-bool InputGlyph::IsSelect() const { return mType == kTypeSelect; }
+bool InputGlyph::IsSelect() const { return mMadeAsSelect; }
 bool InputGlyph::IsHidden() const { return mType == kValueHidden; }
 
 void InputGlyph::SetCheck(bool, DrawPort*) {}

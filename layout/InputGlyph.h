@@ -33,7 +33,13 @@ public:
 
     void SetForm(InputForm* form) { mForm = form; }
     InputForm* GetForm() const { return mForm; }
-    void SetType(int16 type) { mType = type; }
+    // The builder's kind for the new control; a glyph made as a selection list stays one
+    // whatever TYPE its tag carries.
+    void SetType(int16 type)
+    {
+        mType = type;
+        mMadeAsSelect = mMadeAsSelect || type == kTypeSelect;
+    }
     int16 GetType() const { return mType; }
     const char* GetName() const { return mName.String(); }
     bool UserValuesRestored() const { return mUserValuesRestored; }
@@ -126,6 +132,7 @@ private:
     int32 mMaxLength = 0;
     int16 mSize = 1;
     bool mHidden;
+    bool mMadeAsSelect = false;
     CLinkedList mOptions;
     CLinkedList mInitialOptions;
     bool mUserValuesRestored = false;

@@ -25,12 +25,13 @@ ConnectionInfo::ConnectionInfo(const ZString& host, int32 port, bool secure)
 {
 }
 
+// The trace tells of the connection's end when the connection goes, not when one of its
+// sockets closes: a kept connection may open a new one for its next user.
 ConnectionInfo::~ConnectionInfo()
 {
-    if (mSocket >= 0) {
+    if (mSocket >= 0)
         SocketIO::Close(mSocket);
-        TrafficDump::Closed(this, SideOf(mSecure));
-    }
+    TrafficDump::Closed(this, SideOf(mSecure));
 }
 
 NetResult ConnectionInfo::Connect(const ZString& host, int32 port, Protocol* protocol)
@@ -101,9 +102,7 @@ void ConnectionInfo::UnlockSocket()
 
 void ConnectionInfo::CloseTransport()
 {
-    if (mSocket >= 0) {
+    if (mSocket >= 0)
         SocketIO::Close(mSocket);
-        TrafficDump::Closed(this, DumpSide::Plain);
-    }
     mSocket = -1;
 }

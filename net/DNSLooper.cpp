@@ -1,23 +1,57 @@
 #include "net/DNSLooper.h"
 
 #include <arpa/inet.h>
+#include <deque>
 #include <mutex>
 #include <netdb.h>
 #include <netinet/in.h>
 
 #include "zel/app/ZMessage.h"
 #include "zel/app/ZMessenger.h"
+#include "zel/kernel/Clock.h"
 #include "zel/support/ZString.h"
 
 namespace {
+
+struct FailedName {
+    ZString name;
+    bigtime_t until = 0;
+};
 
 // Never destroyed: transfer threads may still look names up while the process exits.
 struct ResolverState {
     std::mutex lock;
     ZString lastName;
     uint32 lastAddress = 0;
+    std::deque<FailedName> failed;  // oldest first
     ZMessenger looper;
     bool running = false;
+
+    bool FailedRecently(const char* name, bigtime_t now)
+    {
+        for (auto entry = failed.begin(); entry != failed.end(); ++entry) {
+            if (entry->name != name)
+                continue;
+            if (now < entry->until)
+                return true;
+            failed.erase(entry);
+            return false;
+        }
+        return false;
+    }
+
+    void RememberFailure(const char* name, bigtime_t now)
+    {
+        for (auto entry = failed.begin(); entry != failed.end(); ++entry) {
+            if (entry->name == name) {
+                failed.erase(entry);
+                break;
+            }
+        }
+        if (int32(failed.size()) >= DNSLooper::kFailedNamesKept)
+            failed.pop_front();
+        failed.push_back(FailedName{ZString(name), now + DNSLooper::kFailureMemory});
+    }
 };
 
 ResolverState& State()
@@ -27,6 +61,7 @@ ResolverState& State()
 }
 
 std::atomic<int32> sLookups{0};
+std::atomic<DNSLooper::Lookup> sLookup{nullptr};
 
 }  // namespace
 
@@ -41,8 +76,10 @@ void DNSLooper::MessageReceived(ZMessage* message)
     sLookups++;
     const char* host = nullptr;
     uint32 address = 0;
-    if (message->FindString("host", &host) == Z_OK && host && *host)
-        address = Resolve(host);
+    if (message->FindString("host", &host) == Z_OK && host && *host) {
+        Lookup lookup = sLookup.load();
+        address = lookup ? lookup(host) : Resolve(host);
+    }
     if (address == 0) {
         message->SendReply(kResolveFailed);
         return;
@@ -71,22 +108,43 @@ uint32 DNSLooper::Resolve(const char* name)
 
 uint32 DNSLooper::GetHostByName(const char* name)
 {
-    ResolverState& state = State();
-    std::lock_guard<std::mutex> lock(state.lock);
-    if (!name || !*name || !state.running)
+    if (!name || !*name)
         return 0;
-    if (state.lastAddress != 0 && state.lastName == name)
-        return state.lastAddress;
+    ResolverState& state = State();
+    ZMessenger looper;
+    {
+        std::lock_guard<std::mutex> lock(state.lock);
+        if (!state.running)
+            return 0;
+        if (state.lastAddress != 0 && state.lastName == name)
+            return state.lastAddress;
+        if (state.FailedRecently(name, ZCurrentClock().Now()))
+            return 0;
+        looper = state.looper;
+    }
+    // The lookup runs without the lock, so remembered answers stay at hand meanwhile.
     ZMessage request(kResolveHost);
     request.AddString("host", name);
     ZMessage reply;
     int32 address = 0;
-    if (state.looper.SendMessage(&request, &reply) != Z_OK || reply.what != kResolvedHost ||
-        reply.FindInt32("addr", &address) != Z_OK)
+    if (looper.SendMessage(&request, &reply, Z_INFINITE_TIMEOUT, kAnswerWait) != Z_OK ||
+        reply.what != kResolvedHost || reply.FindInt32("addr", &address) != Z_OK)
         address = 0;
-    state.lastName = name;
-    state.lastAddress = uint32(address);
+    std::lock_guard<std::mutex> lock(state.lock);
+    if (!state.running)
+        return uint32(address);
+    if (address == 0) {
+        state.RememberFailure(name, ZCurrentClock().Now());
+    } else {
+        state.lastName = name;
+        state.lastAddress = uint32(address);
+    }
     return uint32(address);
+}
+
+void DNSLooper::SetLookup(Lookup lookup)
+{
+    sLookup.store(lookup);
 }
 
 void DNSLooper::Start()
@@ -112,6 +170,7 @@ void DNSLooper::Stop()
     state.running = false;
     state.lastName = "";
     state.lastAddress = 0;
+    state.failed.clear();
 }
 
 int32 DNSLooper::LookupCount()

@@ -210,6 +210,6 @@ void SSLConnectionInfo::CloseTransport()
         std::lock_guard<std::mutex> lock(mLock);
         closing = std::move(mSSL);
     }
-    if (closing && mOpen.exchange(false))
-        TrafficDump::Closed(this, DumpSide::Secure);
+    if (closing)
+        mOpen = false;
 }

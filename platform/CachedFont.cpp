@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 #include "zel/interface/View.h"
 
@@ -58,25 +59,29 @@ int32 CachedFont::TextWidth(const char* text, int32 length, bool printing)
     return int32(std::ceil(StringWidth(text, length)));
 }
 
+// Sizes are worked out wide and held within int32, so a stored size near the limit stays
+// the largest (or smallest) size rather than wrapping round.
 FontChoice CachedFont::GetFontNameAndStyle(const Style& style, uint32 group)
 {
-    FontSetting setting = FontSettings::Get(group);
     bool fixed = style.fixed;
+    FontSetting setting;
+    FontSettingStyles styles;
+    FontSettings::GetWithStyles(
+        group, fixed ? FontSettings::FaceKind::Fixed : FontSettings::FaceKind::Proportional, &setting, &styles);
     FontChoice choice;
-    int32 size = fixed ? setting.fixedSize : setting.proportionalSize;
+    int64 size = fixed ? setting.fixedSize : setting.proportionalSize;
     size += kSizeDelta[std::min<int32>(style.size, 7)];
     int32 minimum = fixed ? setting.fixedMinSize : setting.proportionalMinSize;
     if (size <= minimum)
         size = minimum;
-    int32 third = size / 3;
+    size = std::clamp<int64>(size, std::numeric_limits<int32>::min(), std::numeric_limits<int32>::max());
+    int32 third = int32(size / 3);
     if (style.superscript || style.subscript) {
         choice.shift = style.superscript ? -third : third;
         size -= int32(float(third) / 1.8f);
     }
-    choice.size = size;
+    choice.size = int32(size);
     strcpy(choice.family, fixed ? setting.fixedFace : setting.proportionalFace);
-    FontSettingStyles styles =
-        FontSettings::GetStyles(group, fixed ? FontSettings::FaceKind::Fixed : FontSettings::FaceKind::Proportional);
     strcpy(choice.styleName, StyleName(styles, style.bold, style.italic));
     return choice;
 }

@@ -101,6 +101,15 @@ FontSettingStyles GetStyles(uint32 group, FaceKind kind)
     });
 }
 
+void GetWithStyles(uint32 group, FaceKind kind, FontSetting* setting, FontSettingStyles* styles)
+{
+    Shared().Locked([&](Group* groups) {
+        const Group& entry = groups[Clamp(group)];
+        *setting = entry.setting;
+        *styles = kind == FaceKind::Fixed ? entry.fixed : entry.proportional;
+    });
+}
+
 void Set(uint32 group, const FontSetting& setting)
 {
     if (group >= kEncodingGroupCount)

@@ -64,6 +64,9 @@ FontSetting Get(uint32 group);
 // The style names of the group's proportional or fixed face.
 enum class FaceKind { Proportional, Fixed };
 FontSettingStyles GetStyles(uint32 group, FaceKind kind);
+// The group's setting and the style names of its face of that kind, read together, so a
+// change in between never pairs a new face with the old face's names.
+void GetWithStyles(uint32 group, FaceKind kind, FontSetting* setting, FontSettingStyles* styles);
 // Replaces one group, or all six (as the preferences window applies them), and resolves the
 // faces' style names.
 void Set(uint32 group, const FontSetting& setting);

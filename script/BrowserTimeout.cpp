@@ -129,7 +129,9 @@ long TimeoutRegistry::Start(jseContext context, BrowserWindow* window, const cha
     timeout->mCode = code;
     timeout->mWindow = window;
     timeout->mDocument = document;
-    timeout->mDelay = bigtime_t(milliseconds) * 1000;
+    // Delays past the clock's reach wait as long as any can, without wrapping round.
+    constexpr bigtime_t kLongestDelay = Z_INFINITE_TIMEOUT / 2;
+    timeout->mDelay = milliseconds >= uint64(kLongestDelay / 1000) ? kLongestDelay : bigtime_t(milliseconds) * 1000;
     timeout->mHandle = registry.nextHandle++;
     if (registry.nextHandle <= 0)
         registry.nextHandle = 1;

@@ -3,6 +3,10 @@
 // value: its relatives are itself, its texts are empty, and what would act on a view
 // does nothing.
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
 #include "document/BrowserWindow.h"
 #include "document/Document.h"
 #include "foundation/URLParser.h"
@@ -214,29 +218,46 @@ void Focus(jseContext context)
         view->Focus();
 }
 
+// A position or distance as the view takes it: what is no number counts as 0, and the
+// farthest it goes is a billion pixels either way, so the view never gets NaN or infinity.
+float ViewCoordinate(double value)
+{
+    constexpr double kFarthest = 1e9;
+    if (std::isnan(value))
+        return 0;
+    return float(std::clamp(value, -kFarthest, kFarthest));
+}
+
 void Scroll(jseContext context)
 {
     ScriptView* view = ViewOf(ThisWindow(context));
-    double x = jseGetNumber(context, jseFuncVar(context, 0));
-    double y = jseGetNumber(context, jseFuncVar(context, 1));
+    float x = ViewCoordinate(jseGetNumber(context, jseFuncVar(context, 0)));
+    float y = ViewCoordinate(jseGetNumber(context, jseFuncVar(context, 1)));
     if (view)
-        view->ScrollTo(float(x), float(y));
+        view->ScrollTo(x, y);
 }
 
 void MoveBy(jseContext context)
 {
     ScriptView* view = ViewOf(ThisWindow(context));
-    double dx = jseGetNumber(context, jseFuncVar(context, 0));
-    double dy = jseGetNumber(context, jseFuncVar(context, 1));
+    float dx = ViewCoordinate(jseGetNumber(context, jseFuncVar(context, 0)));
+    float dy = ViewCoordinate(jseGetNumber(context, jseFuncVar(context, 1)));
     if (view)
-        view->MoveWindowBy(float(dx), float(dy));
+        view->MoveWindowBy(dx, dy);
 }
 
+// A delay that is no number, or not above 0, runs at the next chance; one too long to count
+// in milliseconds (infinity too) waits as long as a time-out can.
 void SetTimeout(jseContext context)
 {
     ZString code = ArgumentText(context, 0);
     double delay = jseGetNumber(context, jseFuncVar(context, 1));
-    unsigned long milliseconds = delay > 0 && delay < 1e12 ? (unsigned long)(delay) : 0;
+    constexpr double kLongest = double(std::numeric_limits<unsigned long>::max());
+    unsigned long milliseconds = 0;
+    if (delay >= kLongest)
+        milliseconds = std::numeric_limits<unsigned long>::max();
+    else if (delay > 0)
+        milliseconds = (unsigned long)(delay);
     jseReturnLong(context, browserSetTimeout(context, ThisWindow(context), code.String(), milliseconds));
 }
 

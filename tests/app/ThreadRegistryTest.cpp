@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <string>
+#include <thread>
 #include <vector>
 
 #include "app/ThreadRegistry.h"
@@ -63,6 +67,41 @@ TEST(ThreadRegistryTest, AThreadRegisteredTwiceNeedsTwoRemovals)
     EXPECT_TRUE(app.Threads().empty());
 }
 
+// A thread may end before the message that registers it arrives: its removal then comes
+// first, and the two cancel out rather than leave it listed for good. Only the latest
+// such removals are kept.
+TEST(ThreadRegistryTest, ARemovalBeforeTheRegistrationCancelsIt)
+{
+    ThreadRegistry registry;
+    auto deliver = [&registry](uint32 what, int32 id) {
+        ZMessage message(what);
+        message.AddInt32("ThreadID", id);
+        registry.HandleMessage(&message);
+    };
+    deliver('Rthr', 11);
+    deliver('Athr', 12);
+    deliver('Athr', 11);
+    ASSERT_EQ(registry.CountThreads(), 1);
+    EXPECT_EQ(registry.ThreadAt(0), 12);
+    // Cancelled once only: the same id registered again is listed.
+    deliver('Athr', 11);
+    EXPECT_EQ(registry.CountThreads(), 2);
+
+    ThreadRegistry bounded;
+    for (int32 id = 100; id < 100 + ThreadRegistry::kEarlyRemovalsKept + 1; id++) {
+        ZMessage message('Rthr');
+        message.AddInt32("ThreadID", id);
+        bounded.HandleMessage(&message);
+    }
+    for (int32 id : {100, 101}) {
+        ZMessage message('Athr');
+        message.AddInt32("ThreadID", id);
+        bounded.HandleMessage(&message);
+    }
+    ASSERT_EQ(bounded.CountThreads(), 1);
+    EXPECT_EQ(bounded.ThreadAt(0), 100);
+}
+
 TEST(ThreadRegistryTest, MessagesWithoutAUsableIDAreIgnored)
 {
     ThreadRegistry registry;
@@ -89,17 +128,25 @@ TEST(ThreadRegistryTest, WithoutAnApplicationNothingIsPosted)
 }
 
 std::vector<thread_id> gKilled;
+std::vector<std::string> gSteps;
 
 status_t RecordKill(thread_id thread)
 {
     gKilled.push_back(thread);
+    gSteps.push_back("kill " + std::to_string(thread));
     return Z_OK;
+}
+
+void RecordWait(thread_id thread, bigtime_t timeout)
+{
+    gSteps.push_back("wait " + std::to_string(thread) + (timeout > 0 && timeout <= ThreadRegistry::kEndWait ? "" : " unbounded"));
 }
 
 TEST(ThreadRegistryTest, KillsTheMostRecentlyRegisteredFirstAndEmptiesTheList)
 {
     gKilled.clear();
-    ThreadRegistry registry(RecordKill);
+    gSteps.clear();
+    ThreadRegistry registry(RecordKill, RecordWait);
     for (int32 id : {4, 8, 4, 6}) {
         ZMessage message('Athr');
         message.AddInt32("ThreadID", id);
@@ -107,6 +154,9 @@ TEST(ThreadRegistryTest, KillsTheMostRecentlyRegisteredFirstAndEmptiesTheList)
     }
     registry.KillThreads();
     EXPECT_EQ(gKilled, (std::vector<thread_id>{6, 4, 8, 4}));
+    // Every thread is told to end before any is waited for, each wait bounded.
+    EXPECT_EQ(gSteps, (std::vector<std::string>{"kill 6", "kill 4", "kill 8", "kill 4", "wait 6", "wait 4",
+                          "wait 8", "wait 4"}));
     EXPECT_EQ(registry.CountThreads(), 0);
     registry.KillThreads();
     EXPECT_EQ(gKilled.size(), 4u);
@@ -138,6 +188,37 @@ TEST(ThreadRegistryTest, KilledThreadsStopWaiting)
         EXPECT_EQ(wait_for_thread_etc(thread, Z_RELATIVE_TIMEOUT, 5000000, &exitValue), Z_OK);
         EXPECT_EQ(exitValue, Z_INTERRUPTED);
     }
+    delete_sem(never);
+}
+
+std::atomic<bool> gCleanedUp = false;
+
+// A thread that, once told to end, still needs a moment to put its things away.
+status_t CleanUpAfterTheKill(void* data)
+{
+    status_t status = acquire_sem(*static_cast<sem_id*>(data));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    gCleanedUp = true;
+    return status;
+}
+
+// What the killed threads use is freed after KillThreads: it returns once they have ended.
+TEST(ThreadRegistryTest, KillingWaitsForTheThreadsToEnd)
+{
+    gCleanedUp = false;
+    sem_id never = create_sem(0, "never released");
+    ASSERT_GE(never, 0);
+    ThreadRegistry registry;
+    thread_id thread = spawn_thread(CleanUpAfterTheKill, "slow to end", Z_NORMAL_PRIORITY, &never);
+    ASSERT_GT(thread, 0);
+    ZMessage message('Athr');
+    message.AddInt32("ThreadID", thread);
+    registry.HandleMessage(&message);
+    resume_thread(thread);
+    registry.KillThreads();
+    EXPECT_TRUE(gCleanedUp);
+    status_t exitValue = Z_OK;
+    EXPECT_EQ(wait_for_thread_etc(thread, Z_RELATIVE_TIMEOUT, 5000000, &exitValue), Z_OK);
     delete_sem(never);
 }
 

@@ -9,6 +9,9 @@
 
 #include "document/AdFilter.h"
 #include "document/AdFilterList.h"
+#include "document/Document.h"
+#include "document/FrameItem.h"
+#include "document/FrameList.h"
 #include "foundation/FolderWatcher.h"
 #include "html/HTMLTags.h"
 #include "tests/document/BuilderTestSupport.h"
@@ -245,6 +248,34 @@ TEST_F(AdFilterFixture, RulesAreTriedInOrder)
     Tag* none = nullptr;
     EXPECT_FALSE(list->ShouldFilterTag(kTagHr, &none));
     EXPECT_FALSE(list->ShouldFilterTag(kTagBr, &none));
+}
+
+// Every tag, the one the tables do not know (code 0) too, meets a rule for every tag.
+TEST_F(AdFilterFixture, RulesForEveryTagReachUnknownTags)
+{
+    Deliver(Notice(kFolderFileAdded, "r", {"*", "", "*", "", "DELETE TAG"}));
+    std::unique_ptr<AdFilterList> list(AdFilter::BuildFilterList("h.test"));
+    Tag* none = nullptr;
+    EXPECT_TRUE(list->ShouldFilterTag(0, &none));
+    EXPECT_TRUE(list->ShouldFilterTag(kTagBr, &none));
+    EXPECT_TRUE(list->ShouldFilterTag(int16(kTagCount), &none));
+}
+
+// A frame whose SRC a rule takes out is a frame without a source, left out of its frameset,
+// never one showing the frameset page itself.
+TEST_F(AdFilterFixture, AFrameWhoseSourceIsStrippedIsLeftOut)
+{
+    Deliver(Notice(kFolderFileAdded, "r", {"*", "ads", "FRAME", "SRC", "DELETE ATTR"}));
+    BuildFiltered("h.test", "<frameset rows='1,2,3'><frame src=a.html name=a><frame src=ads.html name=b>"
+                            "<frame src=c.html name=c></frameset>");
+    FrameList* frameset = nullptr;
+    ASSERT_TRUE(mDocument->GetFrameset(&frameset));
+    ASSERT_NE(frameset, nullptr);
+    std::vector<std::string> frames;
+    for (FrameItem* item = frameset->FirstItem(); item; item = item->NextItem())
+        frames.push_back(std::string(item->Name() ? item->Name() : "-") + "=" + (item->URL() ? item->URL() : "-"));
+    EXPECT_EQ(frames, (std::vector<std::string>{"a=http://h.test/dir/a.html", "c=http://h.test/dir/c.html", "-=-"}));
+    frameset->Dereference();
 }
 
 // A rule written through the watcher arrives with the folder's own notice.

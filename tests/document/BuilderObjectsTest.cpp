@@ -15,17 +15,30 @@ class BuilderObjects : public BuilderFixture {};
 
 TEST_F(BuilderObjects, PagesLayOutAsWithoutTheTags)
 {
-    const char* with = "<p>One <object data=m.mov><param name=a value=b><b>fallback</b> text</object> two "
-                       "<embed src=s.mid>three <applet code=C.class>applet <i>text</i></applet><p>end";
-    // The tokenizer lets no blank begin the text after EMBED, as after other block tags.
-    const char* without = "<p>One <b>fallback</b> text two three applet <i>text</i><p>end";
-    Build(with);
-    std::vector<std::string> rows = Rows();
-    TearDown();
-    SetUp();
-    Build(without);
-    EXPECT_EQ(rows, Rows());
-    EXPECT_FALSE(rows.empty());
+    const struct {
+        const char* with;
+        const char* without;
+    } cases[] = {
+        {"<p>One <object data=m.mov><param name=a value=b><b>fallback</b> text</object> two "
+         "<embed src=s.mid>three <applet code=C.class>applet <i>text</i></applet><p>end",
+            "<p>One <b>fallback</b> text two three applet <i>text</i><p>end"},
+        {"word<embed src=x> word", "word word"},
+        {"word <embed src=x>word", "word word"},
+        {"word <embed src=x> word", "word word"},
+        {"word\n<embed src=x>\n</embed>\nword", "word word"},
+        {"a<object data=x></object> b<applet code=C></applet> c", "a b c"},
+    };
+    for (const auto& c : cases) {
+        Build(c.with);
+        std::vector<std::string> rows = Rows();
+        TearDown();
+        SetUp();
+        Build(c.without);
+        EXPECT_EQ(rows, Rows()) << c.with;
+        EXPECT_FALSE(rows.empty()) << c.with;
+        TearDown();
+        SetUp();
+    }
 }
 
 TEST(ObjectGlyphFactory, MakesNoGlyph)

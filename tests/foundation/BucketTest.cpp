@@ -15,7 +15,7 @@ std::string Contents(const CBucket& bucket)
     return std::string(bucket.GetData() ? bucket.GetData() : "", size_t(bucket.GetCount()));
 }
 
-TEST(CBucketTest, GrowsByWholeStepsAndAtLeastDoubles)
+TEST(CBucketTest, GrowsByWholeSteps)
 {
     struct Case {
         const char* name;
@@ -26,14 +26,14 @@ TEST(CBucketTest, GrowsByWholeStepsAndAtLeastDoubles)
     };
     const Case cases[] = {
         {"one byte takes a whole default step", 0, {1}, 16384, 1},
-        {"a further full step doubles it", 0, {1, 16384}, 32768, 16385},
+        {"a further full step adds one step", 0, {1, 16384}, 32768, 16385},
         {"exactly one step", 0, {16384}, 16384, 16384},
         {"several steps at once", 100, {250}, 300, 250},
         {"fits without growing", 100, {30, 70}, 100, 100},
         {"a step below 1 is the default", -5, {1}, 16384, 1},
-        {"steps of one byte, doubled", 1, {3, 2}, 6, 5},
-        {"whole steps beyond double", 100, {100, 250}, 400, 350},
-        {"double beyond whole steps", 100, {300, 1}, 600, 301},
+        {"steps of one byte", 1, {3, 2}, 5, 5},
+        {"the steps the new bytes need", 100, {100, 250}, 400, 350},
+        {"one byte more takes one step more", 100, {300, 1}, 400, 301},
     };
     std::vector<char> source(40000, 'x');
     for (const Case& c : cases) {
@@ -45,21 +45,19 @@ TEST(CBucketTest, GrowsByWholeStepsAndAtLeastDoubles)
     }
 }
 
-// One long word arriving a piece at a time: every growth copies the block, so growing by a
-// fixed step would copy it again and again.
-TEST(CBucketTest, LongRunOfSmallAppendsGrowsOnlyLogarithmicallyOften)
+// One long word arriving a piece at a time: the buffer never holds more than one step
+// beyond its bytes, and the bytes stay whole.
+TEST(CBucketTest, LongRunOfSmallAppendsKeepsWithinOneStep)
 {
     CBucket bucket;
     std::vector<char> piece(1024, 'w');
-    int growths = 0;
     for (int i = 0; i < 8 * 1024; i++) {
-        int32 before = bucket.GetCapacity();
         ASSERT_TRUE(bucket.AddData(piece.data(), long(piece.size())));
-        growths += bucket.GetCapacity() != before;
+        ASSERT_LT(bucket.GetCapacity() - bucket.GetCount(), 16384) << i;
+        ASSERT_EQ(bucket.GetCapacity() % 16384, 0) << i;
     }
     EXPECT_EQ(bucket.GetCount(), 8 * 1024 * 1024);
-    EXPECT_LE(growths, 10);
-    EXPECT_LE(bucket.GetCapacity(), 2 * bucket.GetCount());
+    EXPECT_EQ(bucket.GetData()[8 * 1024 * 1024 - 1], 'w');
 }
 
 TEST(CBucketTest, KeepsTheBytesInOrderAcrossGrowth)

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -71,6 +72,20 @@ TEST_F(ZFileStoreTest, NeverCreatesAMissingFile)
     EXPECT_EQ(0, store.Write("abc", 3));
     EXPECT_EQ(0, store.GetLength());
     EXPECT_NE(0, access(path.c_str(), F_OK));
+}
+
+// A file the user may read but not write (a page in a shared folder) is still read.
+TEST_F(ZFileStoreTest, AFileThatCannotBeWrittenIsRead)
+{
+    std::string path = MakeFile("read-only", "kept");
+    ASSERT_EQ(0, chmod(path.c_str(), 0444));
+    if (access(path.c_str(), W_OK) == 0)
+        GTEST_SKIP() << "this user may write any file";
+    ZFileStore store{ZEntry(path.c_str())};
+    EXPECT_EQ(0, store.Open(ReadAll::No));
+    char buffer[4];
+    EXPECT_EQ(4, store.Read(buffer, 4));
+    EXPECT_EQ(0, memcmp(buffer, "kept", 4));
 }
 
 TEST_F(ZFileStoreTest, ReportsAFailedWriteAsAFailure)

@@ -76,12 +76,13 @@ TEST(ParseNumericValue, ReadsNumbersAndMarksRelativeOnes)
         {"+1", true, 1, true},
         {"-1", true, -1, true},
         {"#20", true, 32, false},
-        {"ff", true, 255, false},
+        {"ff", false, -1, false},  // a word of hexadecimal letters is no number
+        {"abc", false, -1, false},
+        {"ABC", false, -1, false},
         {"1a", true, 1, false},  // decimal is tried before hexadecimal
         {"007", true, 7, false},
         {"12 px", true, 12, false},  // only the text before the first blank is checked
         {"12px", false, -1, false},
-        {"abc", true, 0xABC, false},
         {"abx", false, -1, false},
         {"", false, -1, false},
         {"-", false, -1, false},
@@ -90,7 +91,8 @@ TEST(ParseNumericValue, ReadsNumbersAndMarksRelativeOnes)
         {"#-5", false, -1, false},
         {"99999999999", true, INT32_MAX, false},
         {"-99999999999", true, INT32_MIN, true},
-        {"ffffffffffff", true, INT32_MAX, false},
+        {"ffffffffffff", false, -1, false},
+        {"#ffffffffffff", true, INT32_MAX, false},
     };
     for (const Case& test : cases) {
         int32 number = 1234;

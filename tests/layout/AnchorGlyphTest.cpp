@@ -9,6 +9,7 @@
 #include "layout/AnchorGlyph.h"
 #include "layout/ImageGlyph.h"
 #include "layout/ImageMap.h"
+#include "layout/InputGlyph.h"
 #include "tests/layout/LayoutTestSupport.h"
 
 namespace {
@@ -95,6 +96,28 @@ TEST_F(AnchorGlyphTest, ANamedAnchorWithoutHREFGathersNothing)
     LayOut(600);
     EXPECT_STREQ("part 2", anchor->GetName());
     EXPECT_FALSE(anchor->Clicked(8, 5));
+}
+
+// <a href=x><select type=image>...</select> text</a>: the list is no picture, so the link
+// keeps its region, answers clicks on its text and inverts itself.
+TEST_F(AnchorGlyphTest, AControlOfTypeImageIsNoPictureOfTheLink)
+{
+    AnchorGlyph* anchor = AddLink("http://h/a");
+    auto* list = Add(new InputGlyph(nullptr, nullptr, InputKind::Shown));
+    list->SetType(InputGlyph::kTypeSelect);
+    list->SetAttribute(kAttrType, kValueImage, false);
+    ASSERT_TRUE(list->IsImage());
+    AddText("link");
+    Add(new AnchorEndGlyph);
+    LayOut(600);
+    EXPECT_FALSE(anchor->IsImageMap());
+    EXPECT_TRUE(anchor->Clicked(2, 2));
+    ZString url, target;
+    anchor->GetURL(url, target);
+    EXPECT_STREQ("http://h/a", url.String());
+    mPort.Clear();
+    anchor->Hilite(1, &mPort);
+    EXPECT_EQ(1u, mPort.Calls("InvertRgn").size());
 }
 
 TEST_F(AnchorGlyphTest, HighlightInvertsTheRegionOncePerChange)

@@ -165,11 +165,24 @@ TEST(ImageGlyphTest, PicturesNotShownAreBoxesWithTheirName)
     named->Abort();
     named->Draw(&port);
     EXPECT_EQ(1u, port.Calls("SetColor 203 203 255").size());
-    EXPECT_EQ((std::vector<std::string>{"DrawText 4 2 'cat.gif' 56 transparent"}), port.Calls("DrawText"));
+    // The name sits 4 right of and 2 below the painted rectangle inside the frame.
+    EXPECT_EQ((std::vector<std::string>{"DrawText 5 3 'cat.gif' 56 transparent"}), port.Calls("DrawText"));
     named->SetAttributeStr(kAttrAlt, "A cat");
     port.Clear();
     named->Draw(&port);
-    EXPECT_EQ((std::vector<std::string>{"DrawText 4 2 'A cat' 40 transparent"}), port.Calls("DrawText"));
+    EXPECT_EQ((std::vector<std::string>{"DrawText 5 3 'A cat' 40 transparent"}), port.Calls("DrawText"));
+
+    // Below 38 pixels wide a box shows no name.
+    for (int32 width : {36, 37, 38}) {
+        port.Clear();
+        std::unique_ptr<ImageGlyph> narrow = NewImage();
+        narrow->SetAttributeStr(kAttrAlt, "A");
+        narrow->SetAttribute(kAttrWidth, width, false);
+        narrow->SetAttribute(kAttrHeight, 14, false);
+        narrow->Abort();
+        narrow->Draw(&port);
+        EXPECT_EQ(width >= 38 ? 1u : 0u, port.Calls("DrawText").size()) << width;
+    }
 }
 
 class ImageGlyphWaitTest : public VirtualClockTest {};

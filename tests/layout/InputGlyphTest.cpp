@@ -169,6 +169,20 @@ TEST(InputGlyphAttributes, SizeGoesToColsOrToTheListSize)
     EXPECT_TRUE(select.IsSelect());
 }
 
+// A list stays a list whatever TYPE its tag carries; a control is no list by its type.
+TEST(InputGlyphAttributes, AListIsKnownByWhatItWasMadeAs)
+{
+    InputGlyph select(nullptr, nullptr, InputKind::Shown);
+    select.SetType(InputGlyph::kTypeSelect);
+    select.SetAttribute(kAttrType, kValueHidden, false);
+    EXPECT_TRUE(select.IsSelect());
+
+    InputGlyph hidden(nullptr, nullptr, InputKind::Hidden);
+    hidden.SetType(int16(kValueHidden));
+    EXPECT_FALSE(hidden.IsSelect());
+    EXPECT_TRUE(hidden.IsHidden());
+}
+
 TEST(InputGlyphAttributes, UnknownTypeIsATextField)
 {
     InputGlyph input(nullptr, nullptr, InputKind::Shown);
@@ -200,6 +214,9 @@ TEST(InputGlyphOptions, ResetRestoresThePageOptionsInOrder)
     static_cast<Option*>(select.Options().First()->Next())->SetSelected(false);
     select.Reset(nullptr);
     EXPECT_EQ(Labels(select.Options()), (std::vector<std::string>{"a@", "b*@g", "c@"}));
+    // The page's SELECTED is the selection; the default-selected flag is not the glyph's to set.
+    for (auto* option = static_cast<Option*>(select.InitialOptions().First()); option; option = option->NextOption())
+        EXPECT_FALSE(option->IsDefaultSelected()) << option->Text();
 }
 
 TEST(InputGlyphOptions, RestoredValuesKeepTheirOptions)
@@ -239,6 +256,12 @@ TEST(InputGlyphHistory, SnapshotsTheCurrentState)
     std::unique_ptr<InputValueItem> withOptions(select.UserValues());
     ASSERT_NE(withOptions->Nested(), nullptr);
     EXPECT_EQ(Labels(*withOptions->Nested()), (std::vector<std::string>{"a*@"}));
+
+    // The snapshot keeps the check state itself, also of a control that answers no check.
+    InputGlyph hidden(nullptr, nullptr, InputKind::Hidden);
+    hidden.SetAttribute(kAttrChecked, 0, false);
+    std::unique_ptr<InputValueItem> checked(hidden.UserValues());
+    EXPECT_TRUE(checked->IsSelected());
 }
 
 // A text area's text arrives after a value restored from history, which wins.

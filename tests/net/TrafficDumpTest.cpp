@@ -1,7 +1,12 @@
 // The "--dump" trace: secrets never printed, binary data as a hex dump.
 
+#include <cstdio>
+#include <string>
+
 #include <gtest/gtest.h>
 
+#include "net/ConnectionInfo.h"
+#include "net/SSLConnectionInfo.h"
 #include "net/TrafficDump.h"
 
 namespace {
@@ -39,6 +44,33 @@ TEST(TrafficDumpTest, BinaryWhenMoreThanAQuarterIsOdd)
     EXPECT_TRUE(TrafficDump::LooksBinary(zeros.data(), zeros.size(), DumpSide::Plain));
     EXPECT_FALSE(TrafficDump::LooksBinary(zeros.data(), zeros.size(), DumpSide::Secure));
     EXPECT_TRUE(TrafficDump::LooksBinary(mixed.data(), mixed.size(), DumpSide::Secure));
+}
+
+// A connection's end is told once, when the connection goes (whatever became of its
+// sockets before), for plain and secure connections alike.
+TEST(TrafficDumpTest, ClosedWhenTheConnectionGoes)
+{
+    FILE* trace = tmpfile();
+    ASSERT_NE(trace, nullptr);
+    TrafficDump::SetOutput(trace);
+    TrafficDump::SetEnabled(true);
+    auto* plain = new ConnectionInfo(ZString("h.test"), 80);
+    auto* secure = new SSLConnectionInfo(ZString("h.test"), 443);
+    char expected[160];
+    snprintf(expected, sizeof expected, "***** Connection %p closed *****\n***** SSL Connection %p closed *****\n",
+        static_cast<void*>(plain), static_cast<void*>(secure));
+    delete plain;
+    delete secure;
+    TrafficDump::SetEnabled(false);
+    TrafficDump::SetOutput(nullptr);
+    rewind(trace);
+    std::string text;
+    char piece[512];
+    size_t n;
+    while ((n = fread(piece, 1, sizeof piece, trace)) > 0)
+        text.append(piece, n);
+    fclose(trace);
+    EXPECT_EQ(text, expected);
 }
 
 }  // namespace

@@ -1,7 +1,11 @@
 // Font sizes, shifts, faces and style names of the encoding groups, and how the groups are
 // read from and written to the settings.
 
+#include <atomic>
+#include <climits>
 #include <cmath>
+#include <cstring>
+#include <thread>
 
 #include "platform/CachedFont.h"
 #include "tests/platform/PlatformTestSupport.h"
@@ -34,6 +38,9 @@ const SizeCase kSizeCases[] = {
     {"subscript of 7 points below the minimum", 3, false, false, true, 7, 0, 6, 2},
     {"superscript wins over subscript", 3, false, true, true, 12, 9, 10, -4},
     {"sizes past 7 read as 7", 15, false, false, false, 12, 9, 36, 0},
+    {"a size at the int32 limit stays the largest", 7, false, false, false, INT32_MAX, 9, INT32_MAX, 0},
+    {"a size at the lower limit stays the smallest", 1, false, false, false, INT32_MIN, INT32_MIN, INT32_MIN, 0},
+    {"superscript of the largest size", 3, false, true, false, INT32_MAX, 9, INT32_MAX - 397682176, -715827882},
 };
 
 class CachedFontSizes : public FontSettingsTest {};
@@ -79,6 +86,34 @@ TEST_F(CachedFontSizes, FaceAndStyleNameFollowTheFixedBoldAndItalicBits)
     }
     Style japanese;
     EXPECT_STREQ(CachedFont::GetFontNameAndStyle(japanese, kJapaneseGroup).family, "NOWGothic Bd BT");
+}
+
+// A face and its style names are read together: while the preferences switch the face back
+// and forth, a style never carries the names of the other face (bounded by a count of reads).
+TEST_F(CachedFontSizes, AFaceNeverGetsTheStyleNamesOfAnother)
+{
+    const char* installed = "DejaVu Serif";
+    const char* missing = "No Such Face At All";
+    std::atomic<bool> done = false;
+    std::thread writer([&] {
+        FontSetting setting = FontSettings::Get(kWesternGroup);
+        for (int32 i = 0; !done; i++) {
+            strcpy(setting.proportionalFace, i % 2 ? installed : missing);
+            FontSettings::Set(kWesternGroup, setting);
+        }
+    });
+    int32 mismatches = 0;
+    for (int32 i = 0; i < 100000; i++) {
+        FontChoice choice = CachedFont::GetFontNameAndStyle(Style(), kWesternGroup);
+        // Before the writer's first change the face is still the one the test began with.
+        if (strcmp(choice.family, installed) == 0)
+            mismatches += strcmp(choice.styleName, "Regular") != 0;
+        else if (strcmp(choice.family, missing) == 0)
+            mismatches += choice.styleName[0] != '\0';
+    }
+    done = true;
+    writer.join();
+    EXPECT_EQ(mismatches, 0);
 }
 
 TEST_F(CachedFontSizes, AFontRoundsItsMetricsUpAndMeasuresInWholePixels)

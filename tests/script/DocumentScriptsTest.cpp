@@ -2,9 +2,12 @@
 // refused on a thread that holds the context lock, BODY handler texts, frames sharing the
 // top document's context, and the end of a context.
 
+#include <cstring>
+
 #include <gtest/gtest.h>
 
 #include "document/ContextWrapper.h"
+#include "document/DocumentServices.h"
 #include "html/HTMLTags.h"
 #include "layout/TextDrawPort.h"
 #include "script/BrowserTimeout.h"
@@ -199,3 +202,26 @@ TEST(DocumentFrames, AFramesDocumentAnswersItsOwnPage)
 }
 
 }  // namespace
+
+namespace {
+
+bool ColorsOff(const char* key, bool fallback)
+{
+    return strcmp(key, "UseBGColors") == 0 || strcmp(key, "UseFGColors") == 0 ? false : fallback;
+}
+
+}  // namespace
+
+// A page a script rewrites is read under the colour preferences as a loaded one is.
+TEST(DocumentRewrittenPage, KeepsTheColourPreferences)
+{
+    ScriptEnvironment environment;
+    DocumentServices services = GetDocumentServices();
+    services.getBoolPreference = ColorsOff;
+    InstallDocumentServices(services);
+    ScriptPage page;
+    page.Run("document.write('<body bgcolor=red text=lime>written'); document.close()");
+    // BODY's own colours, as for a BODY that gives none.
+    EXPECT_EQ(page.document->GetBGColor(), 0xC0C0C0);
+    EXPECT_EQ(page.document->GetFGColor(), 0x000000);
+}

@@ -92,6 +92,24 @@ TEST_F(TimeoutTest, RunsOnceItsDelayHasPassed)
     EXPECT_EQ(sRemoved, sAdded);
 }
 
+// A delay too long to count waits (a day on the clock is nothing to it) until it is cancelled.
+TEST_F(TimeoutTest, AnEndlessDelayWaitsInsteadOfRunningAtOnce)
+{
+    for (const char* delay : {"1e12", "1e15", "1e300", "Infinity", "Number.MAX_VALUE"}) {
+        FakeView view;
+        ScriptPage page(&view);
+        Recorded().dialogs.clear();
+        EXPECT_EQ(page.Eval(std::string("setTimeout(\"alert('late')\", ") + delay + ") > 0"), "true") << delay;
+        AdvanceWhenWaiting(86'400'000'000);
+        AdvanceWhenWaiting(0);
+        EXPECT_EQ(CountWindowTimeouts(&page.window), 1) << delay;
+        EXPECT_TRUE(Recorded().dialogs.empty()) << delay;
+        ClearWindowTimeouts(&page.window);
+        ASSERT_TRUE(Settles(&page.window, 0)) << delay;
+        EXPECT_TRUE(Recorded().dialogs.empty()) << delay;
+    }
+}
+
 TEST_F(TimeoutTest, OnlyThePendingOneCanBeCancelled)
 {
     struct Case {

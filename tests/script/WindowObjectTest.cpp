@@ -79,6 +79,11 @@ TEST(WindowView, ScriptsReachTheView)
     EXPECT_NE(view.visited[0].find("other.html?q=1"), std::string::npos) << view.visited[0];
     page.Run("scroll(10, '20'); moveBy(-5, 3); focus(); blur(); close()");
     EXPECT_EQ(view.actions, (std::vector<std::string>{"scroll 10,20", "move -5,3", "focus", "blur", "close"}));
+    // What is no number is 0 to the view; the farthest is a billion pixels.
+    view.actions.clear();
+    page.Run("scroll('left', {}); moveBy(NaN, undefined); scroll(Infinity, -1e300); moveBy(-Infinity, 7)");
+    EXPECT_EQ(view.actions, (std::vector<std::string>{"scroll 0,0", "move 0,0", "scroll 1000000000,-1000000000",
+                                "move -1000000000,7"}));
     page.Run("var w = open(); var v = open('next.html', 'n', 'toolbar=no'); document.write(w === null)");
     EXPECT_EQ(view.opened,
         (std::vector<std::string>{"http://example.test/dir/page.html", "http://example.test/dir/next.html"}));
