@@ -2,6 +2,8 @@
 
 #include "app/HTMLView.h"
 #include "app/KVBaseView.h"
+#include "app/LinkHistory.h"
+#include "app/PageHistory.h"
 
 namespace {
 
@@ -19,6 +21,26 @@ void UpdateControls(HTMLView* view)
         content->UpdateControls();
 }
 
+// Page scripts see the window's back/forward history through these three.
+int32 HistoryLength(HTMLView* view)
+{
+    KVBaseView* content = KVBaseView::Enclosing(view);
+    return content ? content->GetLinkHistory()->CountItems() : 0;
+}
+
+ZString HistoryItem(HTMLView* view, int32 index)
+{
+    KVBaseView* content = KVBaseView::Enclosing(view);
+    PageHistory* entry = content ? content->GetLinkHistory()->ItemAt(index) : nullptr;
+    return ZString(entry ? entry->URL() : "");
+}
+
+void HistoryGo(HTMLView* view, int32 steps)
+{
+    if (KVBaseView* content = KVBaseView::Enclosing(view))
+        content->GetLinkHistory()->Go(steps);
+}
+
 }  // namespace
 
 void InstallWindowHooks()
@@ -26,5 +48,8 @@ void InstallWindowHooks()
     HTMLViewHooks hooks = HTMLView::GetHooks();
     hooks.addLinkHistory = AddLinkHistory;
     hooks.updateControls = UpdateControls;
+    hooks.historyLength = HistoryLength;
+    hooks.historyItem = HistoryItem;
+    hooks.historyGo = HistoryGo;
     HTMLView::SetHooks(hooks);
 }

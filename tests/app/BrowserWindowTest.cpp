@@ -528,3 +528,25 @@ TEST_F(BrowserWindowTest, AClosingWindowKeepsItsFrameForTheNext)
     }
     gPreferences.ReplaceBool("SaveWindowPos", false);
 }
+
+// Page scripts reach the window's own back/forward history through the view's hooks.
+TEST_F(BrowserWindowTest, ScriptsSeeAndMoveInTheWindowsHistory)
+{
+    ASSERT_TRUE(WriteTestFile(mSite.File("back.html"), "<TITLE>Page back</TITLE><SCRIPT>history.go(-2)</SCRIPT>"));
+    Open("a");
+    Open("b");
+    Open("c");
+    Locked([&] {
+        HTMLView* view = mWindow->MainView();
+        const HTMLViewHooks& hooks = HTMLView::GetHooks();
+        EXPECT_EQ(3, hooks.historyLength(view));
+        EXPECT_EQ(URL("a"), hooks.historyItem(view, 0).String());
+        EXPECT_EQ(URL("c"), hooks.historyItem(view, 2).String());
+        EXPECT_STREQ("", hooks.historyItem(view, 3).String());
+        return 0;
+    });
+    ZMessage open(kOpenURLMessage);
+    open.AddString("url", ("file://" + mSite.File("back.html")).c_str());
+    Send(open);
+    EXPECT_TRUE(ShowsTitle("Page b")) << "the page's history.go(-2) did not move the window back";
+}
