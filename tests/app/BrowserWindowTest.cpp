@@ -20,6 +20,7 @@
 #include "app/TBitmapButton.h"
 #include "app/URLTextControl.h"
 #include "app/URLView.h"
+#include "app/ScriptSetup.h"
 #include "app/WindowHooks.h"
 #include "document/DocumentServices.h"
 #include "document/GlyphFactories.h"
@@ -529,8 +530,19 @@ TEST_F(BrowserWindowTest, AClosingWindowKeepsItsFrameForTheNext)
     gPreferences.ReplaceBool("SaveWindowPos", false);
 }
 
+// A browser window whose pages run their scripts.
+class ScriptedBrowserWindowTest : public BrowserWindowTest {
+protected:
+    static void SetUpTestSuite()
+    {
+        BrowserWindowTest::SetUpTestSuite();
+        StartScripts();
+    }
+    static void TearDownTestSuite() { StopScripts(); }
+};
+
 // Page scripts reach the window's own back/forward history through the view's hooks.
-TEST_F(BrowserWindowTest, ScriptsSeeAndMoveInTheWindowsHistory)
+TEST_F(ScriptedBrowserWindowTest, ScriptsSeeAndMoveInTheWindowsHistory)
 {
     ASSERT_TRUE(WriteTestFile(mSite.File("back.html"), "<TITLE>Page back</TITLE><SCRIPT>history.go(-2)</SCRIPT>"));
     Open("a");
