@@ -244,6 +244,9 @@ void Painter::FillPath(const pattern& fill, const Box& bounds)
     Touch(bounds);
 }
 
+// Steps of a line outside the clip walked rather than skipped.
+constexpr int64 kLongestWalk = 4096;
+
 // Only pixels inside the clip can show, so a line costs what the clip holds, whatever its
 // length: a straight line is one rectangle cut to the clip, and a slanted one adds
 // rectangles only inside it and stops once it has passed it.
@@ -265,6 +268,23 @@ void Painter::AddThinLinePath(int32 x0, int32 y0, int32 x1, int32 y1)
     int32 stepX = x0 < x1 ? 1 : -1;
     int32 stepY = y0 < y1 ? 1 : -1;
     int64 error = dx + dy;
+    // Far outside the clip, the line starts again just before it: the steps in between
+    // would show nothing. The error term follows from the steps skipped on each axis.
+    bool xMajor = dx >= -dy;
+    int64 toClipX = stepX > 0 ? int64(clipLeft) - x0 : int64(x0) - clipRight;
+    int64 toClipY = stepY > 0 ? int64(clipTop) - y0 : int64(y0) - clipBottom;
+    int64 major = xMajor ? dx : -dy, minor = xMajor ? -dy : dx;
+    int64 alongMajor = xMajor ? toClipX : toClipY;
+    int64 alongMinor = xMajor ? toClipY : toClipX;
+    int64 skip = std::max(alongMajor, minor > 0 ? int64(__int128(alongMinor) * major / minor) : alongMajor) - 2;
+    skip = std::min(skip, major - 1);
+    if (skip > kLongestWalk) {
+        int64 minorSkip = int64((__int128(skip) * minor * 2 + major) / (2 * major));
+        int64 stepsX = xMajor ? skip : minorSkip, stepsY = xMajor ? minorSkip : skip;
+        x0 = int32(x0 + stepX * stepsX);
+        y0 = int32(y0 + stepY * stepsY);
+        error = dx + dy + stepsX * dy + stepsY * dx;
+    }
     int32 runStart = x0;
     for (;;) {
         bool last = x0 == x1 && y0 == y1;
