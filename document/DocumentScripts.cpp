@@ -144,6 +144,7 @@ void Document::InitJavaScript()
     jseExternalLinkParameters parameters;
     parameters.PrintErrorFunc = binding.printError;
     parameters.cpuBudget = binding.cpuBudget;
+    parameters.heapLimit = binding.heapLimit;
     jseContext context = jseInitializeExternalLink(static_cast<jseEngineRecord*>(mScriptEngine), mBrowserWindow,
         &parameters, "window");
     if (!context)
