@@ -83,10 +83,10 @@ struct jseExternalLinkParameters {
     jsePrintErrorFunc PrintErrorFunc = nullptr;
     // Longest CPU time one outermost run may take before it is stopped.
     bigtime_t cpuBudget = kDefaultScriptBudget;
-    // While a run goes on, the heap grows no further than this (0: no bound): the
-    // allocation that would pass it fails, which stops the script with an error
-    // ("alloc failed") as any uncaught error does. Outside runs the program's own work is
-    // not bounded.
+    // While a script runs (or the kit works on the program's behalf), the heap grows no
+    // further than this (0: no bound): the allocation that would pass it fails, which stops
+    // the script with an error ("alloc failed", or the engine's "DoubleError" when even the
+    // error cannot be made) as any uncaught error does. Making the context is not bounded.
     size_t heapLimit = kDefaultScriptHeapLimit;
 };
 
