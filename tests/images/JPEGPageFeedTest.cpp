@@ -9,7 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "draw/MemoryPixels.h"
 #include "images/JPEGDecoder.h"
+#include "images/JPEGImage.h"
 #include "tests/images/JPEGTestSupport.h"
 #include "tests/tools/ImageFrames.h"
 
@@ -45,6 +47,54 @@ std::vector<uint8> VideoBytes()
     return bytes;
 }
 
+struct Shown {
+    bool failed = false;
+    RGBAFrame frame;
+};
+
+// Feeds the reads to a page's JPEG image as its consumer does: each read is offered, with
+// what the image left of the reads before, until the image takes all of it or nothing (it
+// is offered again with the next read, or once more when the data have ended).
+Shown FeedReads(const std::vector<std::vector<uint8>>& reads)
+{
+    JPEGImage image;
+    std::vector<uint8> pending;
+    Shown shown;
+    for (size_t read = 0; read <= reads.size(); read++) {
+        if (read < reads.size())
+            pending.insert(pending.end(), reads[read].begin(), reads[read].end());
+        for (int refusals = 0; !pending.empty() && refusals < 2;) {
+            long used = image.Write(pending.data(), long(pending.size()));
+            if (used < 0) {
+                shown.failed = true;
+                return shown;
+            }
+            refusals = used == 0 ? refusals + 1 : 0;
+            pending.erase(pending.begin(), pending.begin() + used);
+        }
+    }
+    image.SetComplete();
+    shown.failed = image.GetError();
+    auto* pixels = dynamic_cast<MemoryPixels*>(image.GetPixels());
+    ZRect bounds;
+    if (!pixels || !image.GetRect(&bounds))
+        return shown;
+    shown.frame.width = int32(bounds.Width());
+    shown.frame.height = int32(bounds.Height());
+    for (int32 y = 0; y < shown.frame.height; y++)
+        shown.frame.rgba.insert(shown.frame.rgba.end(), pixels->ShownRow(y), pixels->ShownRow(y) + shown.frame.width * 4);
+    return shown;
+}
+
+// The data in reads of at most 64 KB, the first read ending where the picture does.
+std::vector<std::vector<uint8>> Reads(const std::vector<uint8>& picture, const std::vector<uint8>& trailing)
+{
+    std::vector<std::vector<uint8>> reads = {picture};
+    for (size_t start = 0; start < trailing.size(); start += size_t(kRead))
+        reads.emplace_back(trailing.begin() + long(start), trailing.begin() + long(std::min(trailing.size(), start + size_t(kRead))));
+    return reads;
+}
+
 // Rows from the top that equal the reference's.
 int32 RowsAsReference(const RGBAFrame& shown, const RGBAFrame& reference)
 {
@@ -59,7 +109,8 @@ int32 RowsAsReference(const RGBAFrame& shown, const RGBAFrame& reference)
 }  // namespace
 
 // Another picture, a video's bytes or a stray start or end marker after the end marker,
-// arriving in the read that ends the picture or in a later one, leave the picture as it was.
+// arriving in a later read than the picture's end or in the same one, leave the picture as
+// it was.
 TEST(JPEGPageFeedTest, DataAfterTheEndAreIgnored)
 {
     const struct {
@@ -75,15 +126,18 @@ TEST(JPEGPageFeedTest, DataAfterTheEndAreIgnored)
     for (const char* name : {"restart422.jpg", "restart420-progressive.jpg", "separate-scans.jpg"}) {
         std::vector<uint8> picture = Fixture(name);
         ASSERT_FALSE(picture.empty()) << name;
-        DecodeOutcome alone = DecodeImageData(picture, FrameChoice::First, {kRead});
-        ASSERT_TRUE(alone.decoded) << name << ": " << alone.errorName;
+        Shown alone = FeedReads({picture});
+        ASSERT_FALSE(alone.failed) << name;
+        ASSERT_GT(alone.frame.height, 0) << name;
         for (const auto& trailer : trailers) {
-            for (const std::vector<long>& reads : {std::vector<long>{kRead}, std::vector<long>{long(picture.size()), kRead}}) {
-                SCOPED_TRACE(std::string(name) + " + " + trailer.name + (reads.size() == 2 ? ", a later read" : ", one read"));
-                DecodeOutcome outcome = DecodeImageData(Joined(picture, trailer.trailing), FrameChoice::First, reads);
-                ASSERT_TRUE(outcome.decoded) << outcome.errorName;
-                EXPECT_TRUE(outcome.frames[0] == alone.frames[0]);
-            }
+            SCOPED_TRACE(std::string(name) + " + " + trailer.name);
+            // In a later read than the picture's end, and in the same read.
+            Shown later = FeedReads(Reads(picture, trailer.trailing));
+            EXPECT_FALSE(later.failed);
+            EXPECT_TRUE(later.frame == alone.frame);
+            DecodeOutcome together = DecodeImageData(Joined(picture, trailer.trailing), FrameChoice::First, {kRead});
+            ASSERT_TRUE(together.decoded) << together.errorName;
+            EXPECT_TRUE(together.frames[0] == alone.frame);
         }
     }
 }
