@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <vector>
 
 #include "draw/DrawPort.h"
 #include "draw/Pixels.h"
@@ -64,7 +65,7 @@ long JPEGImage::Write(const uint8* data, long length)
         mPause = false;
         return kImageWriteLater;
     }
-    int32 used = JPEGWrite(mDecoder, data, int32(std::min<long>(length, INT32_MAX)));
+    int32 used = WriteScanBytes(data, int32(std::min<long>(length, INT32_MAX - 1)));
     if (mDecoder->frameRead && mWidth.load() == 0) {
         // What the declared size will take, before it is allocated: the pixel buffer, and
         // the coefficients a progressive picture keeps.
@@ -89,13 +90,44 @@ long JPEGImage::Write(const uint8* data, long length)
     return used;
 }
 
+// The decoder looks at a 0xFF that ends the scan data in hand again with the byte after it.
+// Taken here and handed back in front of the next bytes, it never keeps data that end just
+// there from ending (a reader offered bytes it never takes would offer them for ever).
+int32 JPEGImage::WriteScanBytes(const uint8* data, int32 length)
+{
+    std::vector<uint8> joined;
+    const uint8* bytes = data;
+    int32 count = length;
+    bool carried = mCarriedFF;
+    if (carried) {
+        joined.reserve(size_t(length) + 1);
+        joined.push_back(0xFF);
+        joined.insert(joined.end(), data, data + length);
+        bytes = joined.data();
+        count = length + 1;
+    }
+    int32 used = JPEGWrite(mDecoder, bytes, count);
+    if (used < 0)
+        return used;
+    if (used == count - 1 && bytes[count - 1] == 0xFF && mDecoder->state == 3) {
+        mCarriedFF = true;
+        return length;
+    }
+    if (!carried)
+        return used;
+    if (used == 0)
+        return 0;
+    mCarriedFF = false;
+    return used - 1;
+}
+
 bool JPEGImage::SetComplete()
 {
     // A scan whose data stopped without its end: an end marker lets the decoder take the
     // bytes it held back for more and draw the rows they give.
     if (mDecoder && mDecoder->state == 3 && !GetError()) {
         static const uint8 kEnd[] = {0xFF, 0xD9};
-        if (JPEGWrite(mDecoder, kEnd, int32(sizeof kEnd)) < 0)
+        if (WriteScanBytes(kEnd, int32(sizeof kEnd)) < 0)
             JPEGDrawChanged(mDecoder);
     }
     return Image::SetComplete();

@@ -31,11 +31,14 @@ public:
 
 private:
     static JPEGError DrawRowProc(JPEGDecoder* decoder);
+    // JPEGWrite, with a 0xFF that ends the data carried to the next write.
+    int32 WriteScanBytes(const uint8* data, int32 length);
     JPEGError DrawRow(JPEGDecoder* decoder);
 
     JPEGDecoder* mDecoder = nullptr;
     std::unique_ptr<Pixels> mPixels;
     bool mPause = false;
+    bool mCarriedFF = false;
     std::atomic<int32> mWidth{0};
     std::atomic<int32> mHeight{0};
     std::atomic<int32> mRowsDone{0};

@@ -152,11 +152,8 @@ TEST(JPEGPageFeedTest, DataCutShortShowTheRowsDecoded)
         std::vector<uint8> picture = Fixture(name);
         DecodeOutcome whole = DecodeImageData(picture, FrameChoice::First);
         ASSERT_TRUE(whole.decoded) << whole.errorName;
-        // Not after the first byte of a marker, which the decoder keeps until it sees the next.
-        long length = long(picture.size() * 6 / 10);
-        while (picture[size_t(length) - 1] == 0xFF)
-            length--;
-        std::vector<uint8> cut(picture.begin(), picture.begin() + length);
+        // restart444.jpg is cut just after the 0xFF of a restart marker.
+        std::vector<uint8> cut(picture.begin(), picture.begin() + long(picture.size() * 6 / 10));
         DecodeOutcome closed = DecodeImageData(Joined(cut, {0xFF, 0xD9}), FrameChoice::First, {kRead});
         DecodeOutcome stopped = DecodeImageData(cut, FrameChoice::First, {kRead});
         ASSERT_TRUE(closed.decoded) << closed.errorName;
