@@ -13,6 +13,7 @@
 #include "document/ContextWrapper.h"
 #include "document/Document.h"
 #include "document/DocumentServices.h"
+#include "document/Parser.h"
 #include "document/ScriptBinding.h"
 #include "html/HTMLTags.h"
 
@@ -143,6 +144,7 @@ void Document::InitJavaScript()
     jseExternalLinkParameters parameters;
     parameters.PrintErrorFunc = binding.printError;
     parameters.cpuBudget = binding.cpuBudget;
+    parameters.heapLimit = binding.heapLimit;
     jseContext context = jseInitializeExternalLink(static_cast<jseEngineRecord*>(mScriptEngine), mBrowserWindow,
         &parameters, "window");
     if (!context)
@@ -212,8 +214,16 @@ void Document::ExecuteScript(const char* text)
         mOwnNameGiven = true;
         SetupGeneralInfo(false);
     }
+    // A script that a script wrote continues its writer's CPU budget, and the parsing
+    // between counts: scripts that write scripts without end stop like one runaway script.
+    Parser* parser = mParser ? mParser : mWrittenParser;
+    bool written = parser && parser->ReadingWrittenText();
+    if (written)
+        jseContinueBudget(context, true);
     if (jseVariable result = binding.interpret(context, mBrowserWindow, text))
         jseDestroyVariable(context, result);
+    if (written)
+        jseContinueBudget(context, false);
 }
 
 bool Document::ExecuteHandler(const char* text)

@@ -36,6 +36,8 @@ public:
     void SetComplete(bool complete) override;
 
     BuilderInterface* Builder() const { return mBuilder.get(); }
+    // Whether the text being read now was written by a script.
+    bool ReadingWrittenText() const { return mTokenizer.TakingWritten(); }
 
 private:
     std::unique_ptr<BuilderInterface> mBuilder;

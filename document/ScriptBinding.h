@@ -47,6 +47,8 @@ struct ScriptBinding {
 
     // The CPU time one run of a page's script may take before it is stopped.
     bigtime_t cpuBudget = kDefaultScriptBudget;
+    // The most a page's script heap may hold while its scripts run, in bytes.
+    size_t heapLimit = kDefaultScriptHeapLimit;
 
     // The program's long version text (its first "©" becomes "&copy;") and version number.
     const char* longVersion = "";

@@ -130,6 +130,11 @@ void Pixels::ClipLine(int32, int32) {}
 
 uint8* Pixels::GetLineAddr(int32 y)
 {
+    return const_cast<uint8*>(StoredRow(y));
+}
+
+const uint8* Pixels::StoredRow(int32 y) const
+{
     if (!mData || y < 0 || y >= mHeight)
         return nullptr;
     int32 row = mBottomUp ? mHeight - 1 - y : y;
@@ -195,27 +200,34 @@ bool Pixels::FillWithPattern(Pixels* pattern, int32 x, int32 y)
         Erase(0, true);
         return false;
     }
-    int32 patternWidth = pattern->GetWidth();
-    int32 patternHeight = pattern->GetHeight();
-    size_t pixelBytes = size_t(mDepth / 8);
+    TileStoredRows(*pattern, x, y, size_t(mDepth / 8));
+    return true;
+}
+
+void Pixels::TileStoredRows(const Pixels& pattern, int32 x, int32 y, size_t pixelBytes)
+{
+    int32 patternWidth = pattern.GetWidth();
+    int32 patternHeight = pattern.GetHeight();
+    if (patternWidth <= 0 || patternHeight <= 0)
+        return;
     int32 firstColumn = ((x % patternWidth) + patternWidth) % patternWidth;
     int32 firstRow = ((y % patternHeight) + patternHeight) % patternHeight;
     for (int32 row = 0; row < mHeight; row++) {
-        uint8* target = GetLineAddr(row);
-        const uint8* source = pattern->GetLineAddr(int32((int64(row) + firstRow) % patternHeight));
+        auto* target = const_cast<uint8*>(StoredRow(row));
+        const uint8* source = pattern.StoredRow(int32((int64(row) + firstRow) % patternHeight));
         if (!target || !source)
             continue;
         int32 column = 0;
         int32 patternColumn = firstColumn;
         while (column < mWidth) {
             int32 run = std::min(patternWidth - patternColumn, mWidth - column);
-            memcpy(target + column * pixelBytes, source + patternColumn * pixelBytes,
+            memcpy(target + size_t(column) * pixelBytes, source + size_t(patternColumn) * pixelBytes,
                 size_t(run) * pixelBytes);
             column += run;
             patternColumn = 0;
         }
     }
-    return true;
+    Invalidate(ZRect(0, 0, float(mWidth), float(mHeight)));
 }
 
 bool Pixels::ClipToBuffer(const ZRect& rect, int32& left, int32& top, int32& right, int32& bottom) const
@@ -237,7 +249,7 @@ void Pixels::SaveRect(const ZRect& rect, std::vector<uint8>& saved)
     size_t rowBytes = size_t(right - left) * pixelBytes;
     saved.resize(rowBytes * size_t(bottom - top));
     for (int32 y = top; y < bottom; y++)
-        memcpy(saved.data() + size_t(y - top) * rowBytes, GetLineAddr(y) + left * pixelBytes, rowBytes);
+        memcpy(saved.data() + size_t(y - top) * rowBytes, StoredRow(y) + left * pixelBytes, rowBytes);
 }
 
 void Pixels::RestoreRect(const ZRect& rect, const std::vector<uint8>& saved)

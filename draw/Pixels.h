@@ -36,8 +36,14 @@ public:
     virtual const uint8* GetColorTable();
     // Limits the columns the next EndLine converts; the base converts whole rows.
     virtual void ClipLine(int32 first, int32 end);
-    // Row y as stored (row 0 is stored last when bottom-up), or null outside the buffer.
+    // Where a decoder writes row y, to hand it over with EndLine; null outside the buffer.
+    // That is the whole contract for every buffer: this buffer writes into the stored row
+    // itself (row 0 stored last when bottom-up), the platform buffer into a staging row
+    // that EndLine converts. Nobody reads pixels back through it: StoredRow, SaveRect and
+    // FillWithPattern read what a buffer holds.
     virtual uint8* GetLineAddr(int32 y);
+    // Row y as the buffer holds it (for the platform buffer, the bitmap's row), or null.
+    const uint8* StoredRow(int32 y) const;
     // A decoder has finished row y: its transparent pixels set their bits in mask row
     // maskRow (-1: row y).
     virtual void EndLine(int32 y, int32 maskRow = -1);
@@ -66,8 +72,9 @@ public:
     void SetRef(int32 ref) { mRef = ref; }
     // Hands out the region dirtied since the last call and resets it; whether it is non-zero.
     bool GetUpdate(UpdateRegion& out);
-    // Tiles the pattern over the whole buffer, shifted by (x, y). False when there is nothing
-    // to fill or to fill with; a pattern of another depth erases the buffer instead.
+    // Tiles what the pattern holds over what the whole buffer holds, shifted by (x, y), and
+    // marks it all dirty. False when there is nothing to fill or to fill with; a pattern of
+    // another depth erases the buffer instead.
     virtual bool FillWithPattern(Pixels* pattern, int32 x, int32 y);
 
 protected:
@@ -82,6 +89,9 @@ protected:
     // The transparency index without a mask.
     void SetTransparencyOnly(int16 index);
     bool HasTransparency() const { return mHasTransparency; }
+    // Copies the pattern's stored rows, tiled from (x, y), into this buffer's stored rows,
+    // `pixelBytes` bytes a pixel in both.
+    void TileStoredRows(const Pixels& pattern, int32 x, int32 y, size_t pixelBytes);
 
 private:
     bool AllocateMask(int32 width, int32 height);

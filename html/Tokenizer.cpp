@@ -79,7 +79,10 @@ void Tokenizer::TakeQueued()
         mQueue.clear();
         mQueuePosition = 0;
     }
+    bool outer = mTakingWritten;
+    mTakingWritten = true;
     Take(c);
+    mTakingWritten = outer;
 }
 
 // Runs of plain text and plain tag text take a shorter way than Take, with the same result.

@@ -44,6 +44,9 @@ public:
     // script reopened): it is read at once, and its text is handed on without waiting for
     // more; what a tag or comment left open waits for the next text or for Finish.
     void TakeWritten();
+    // Whether what is being read now is text a script wrote (a script that ends here was
+    // written by a script).
+    bool TakingWritten() const { return mTakingWritten; }
 
 private:
     enum class Comment {
@@ -158,6 +161,7 @@ private:
 
     std::string mQueue;
     size_t mQueuePosition = 0;
+    bool mTakingWritten = false;
 
     std::string mConverted;
 };

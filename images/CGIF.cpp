@@ -79,6 +79,7 @@ const char* CGIF::ErrorName(Error error)
         case kBadBlock: return "unknown block";
         case kTooLarge: return "image too large";
         case kNoMemory: return "out of memory";
+        case kOverBudget: return "larger than the page's pictures may hold";
     }
     return "unknown error";
 }
@@ -279,6 +280,9 @@ long CGIF::StartFrame(const uint8* data, Pixels* pixels)
         pixels->SetTransparencyIndex(-1);
     }
     if (!mCreated) {
+        size_t screenBytes = size_t(std::max(mScreenWidth, 0)) * size_t(std::max(mScreenHeight, 0)) * 4;
+        if (mScreenWidth > 0 && mScreenHeight > 0 && !Allowed(kPixelBuffer, screenBytes))
+            return Fail(kOverBudget);
         if (mScreenWidth <= 0 || mScreenHeight <= 0 || !pixels->Create(mScreenWidth, mScreenHeight, 8))
             return Fail(mScreenWidth <= 0 || mScreenHeight <= 0 ? kTooLarge : kNoMemory);
         mCreated = true;
@@ -293,8 +297,13 @@ long CGIF::StartFrame(const uint8* data, Pixels* pixels)
         mAnimated = true;
     mPreviousDisposal = mDisposal;
     mPreviousRect = FrameRect();
-    if (mDisposal == kRestorePrevious)
-        pixels->SaveRect(mPreviousRect, mUnderFrame);
+    if (mDisposal == kRestorePrevious) {
+        // Without the copy the frame is left in place, as if kept.
+        if (Allowed(kUnderFrameCopy, size_t(mWidth) * size_t(mHeight) * 4))
+            pixels->SaveRect(mPreviousRect, mUnderFrame);
+        else
+            mUnderFrame.clear();
+    }
     mX = mLeft;
     mY = mTop;
     mMaxY = std::max(mMaxY.load(), std::min(mTop, mScreenHeight));
@@ -326,13 +335,14 @@ void CGIF::SetFrameColors(Pixels* pixels)
 // frames that are disposed of to the background.
 void CGIF::PrepareBuffer(Pixels* pixels)
 {
+    std::lock_guard<std::mutex> lock(mBGLock);
     if (mAnimated && mBGImage)
         pixels->FillWithPattern(mBGImage, int32(mBGX), int32(mBGY));
     else if (mAnimated && mBGHasColor)
         pixels->Erase(int32(mBGColor), false);
     else
         pixels->Erase(mBackgroundIndex, true);
-    mHaveBackground = mAnimated;
+    mHaveBackground = mAnimated && Allowed(kBackgroundCopy, size_t(mScreenWidth) * size_t(mScreenHeight) * 4);
     if (mHaveBackground)
         pixels->SaveRect(ZRect(0, 0, float(mScreenWidth), float(mScreenHeight)), mBackground);
 }
@@ -599,6 +609,7 @@ int32 CGIF::GetMaxYPos() const
 
 void CGIF::SetBG(bool hasColor, long color, Pixels* image, float x, float y)
 {
+    std::lock_guard<std::mutex> lock(mBGLock);
     mBGHasColor = hasColor;
     mBGColor = color;
     mBGImage = image;

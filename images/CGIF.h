@@ -11,7 +11,9 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "zel/support/Rect.h"
@@ -28,7 +30,13 @@ public:
         kBadBlock = 2,       // a block starts with a byte that is no introducer
         kTooLarge = 3,       // the logical screen is larger than the cap
         kNoMemory = 4,       // the pixel buffer or the string table could not be made
+        kOverBudget = 5,     // the owner did not allow the memory the screen asks for
     };
+    // What an allocation the owner is asked about is for: the pixel buffer, and the two
+    // copies an animation keeps (the page behind it, the pixels under a frame).
+    enum Allocation : int32 { kPixelBuffer = 0, kBackgroundCopy = 1, kUnderFrameCopy = 2 };
+    // Asked before each of these allocations, with its bytes; false refuses it.
+    using AllocationCheck = std::function<bool(Allocation what, size_t bytes)>;
     // The largest logical screen decoded, in pixels.
     static constexpr int64 kMaxPixels = int64(1) << 24;
 
@@ -45,10 +53,13 @@ public:
     virtual int32 GetMaxYPos() const;
 
     // The page behind the image: a colour, or a background image at (x, y) inside it. The
-    // caller keeps the background image alive while it is set.
+    // caller keeps the background image alive while it is set. Called from the drawing
+    // thread while the decoder runs on another: it waits for a fill from the old background
+    // to end, so the caller may let the old one go once it returns.
     void SetBG(bool hasColor, long color, Pixels* image, float x, float y);
     // Start again at the header (the pixel buffer, the loop count and the frame pace stay).
     void Restart();
+    void SetAllocationCheck(AllocationCheck check) { mAllocationCheck = std::move(check); }
     // Looping with passes left.
     bool LoopAnimation() const;
     bool IsAnimating() const;
@@ -63,6 +74,7 @@ private:
     long Step(const uint8* data, long length, Pixels* pixels);
     long Fail(Error error);
     long ReadHeader(const uint8* data, long length);
+    bool Allowed(Allocation what, size_t bytes) const { return !mAllocationCheck || mAllocationCheck(what, bytes); }
     long ReadBlock(const uint8* data, long length);
     long ReadExtension(const uint8* data, long length);
     void ReadGraphicControl(const uint8* block);
@@ -117,6 +129,9 @@ private:
     int32 mGlobalEntries = 0;
     std::unique_ptr<uint8[]> mLocalTable;
     int32 mLocalEntries = 0;
+    AllocationCheck mAllocationCheck;
+    // The page behind, set by the drawing thread, read by the decoding thread: under mBGLock.
+    std::mutex mBGLock;
     bool mBGHasColor = false;
     long mBGColor = 0;
     Pixels* mBGImage = nullptr;

@@ -6,7 +6,30 @@
 #include "images/ImageConsumer.h"
 #include "images/ImageServices.h"
 
-GIFImage::GIFImage() : mDecoder(std::make_unique<CGIF>()) {}
+GIFImage::GIFImage()
+{
+    NewDecoder();
+}
+
+void GIFImage::NewDecoder()
+{
+    mDecoder = std::make_unique<CGIF>();
+    mDecoder->SetAllocationCheck([this](CGIF::Allocation what, size_t bytes) { return MayAllocate(what, bytes); });
+}
+
+// A new decoder (Reset) makes the same allocations again: each kind is paid for once, at
+// its largest.
+bool GIFImage::MayAllocate(CGIF::Allocation what, size_t bytes)
+{
+    size_t& taken = mTaken[what];
+    if (bytes <= taken)
+        return true;
+    bool taking = what == CGIF::kPixelBuffer ? TakeFromBudget(bytes - taken) : TryTakeFromBudget(bytes - taken);
+    if (!taking)
+        return false;
+    taken = bytes;
+    return true;
+}
 
 GIFImage::~GIFImage()
 {
@@ -54,18 +77,21 @@ Pixels* GIFImage::GetPixels()
     return mPixels.get();
 }
 
-void GIFImage::SetBGInfo(bool hasColor, long color, Image* background, float x, float y)
+// The decoder takes the new background before the old one is let go, so a buffer being
+// filled from the old one never outlives it.
+Image* GIFImage::SetBGInfo(bool hasColor, long color, Image* background, float x, float y)
 {
     if (background == this)
         background = nullptr;
+    Image* old = nullptr;
     if (background != mBackground) {
         if (background)
             background->Reference();
-        if (mBackground)
-            mBackground->Dereference();
+        old = mBackground;
         mBackground = background;
     }
     mDecoder->SetBG(hasColor, color, mBackground ? mBackground->GetPixels() : nullptr, x, y);
+    return old;
 }
 
 // Until the buffer has its size, the image's readers (who hold its lock) would see it being
@@ -80,7 +106,7 @@ long GIFImage::Write(const uint8* data, long length)
     long used = mDecoder->Write(data, length, mPixels.get());
     if (!sized)
         Unlock();
-    if (used < 0)
+    if (used < 0 && GetDecodeError() != kImageOverBudget)
         SetDecodeError(mDecoder->GetError(), CGIF::ErrorName(mDecoder->GetError()));
     UpdateRegion region;
     if (mPixels->GetUpdate(region))
@@ -115,7 +141,7 @@ void GIFImage::SetConsumer(ImageConsumer* consumer)
 void GIFImage::Reset()
 {
     Lock();
-    mDecoder = std::make_unique<CGIF>();
+    NewDecoder();
     mPixels.reset();
     Unlock();
     if (mConsumer)

@@ -18,7 +18,7 @@ public:
     bool IsTransparent() override;
     bool NeedsBackgroundDrawn() override;
     Pixels* GetPixels() override;
-    void SetBGInfo(bool hasColor, long color, Image* background, float x, float y) override;
+    Image* SetBGInfo(bool hasColor, long color, Image* background, float x, float y) override;
     long Write(const uint8* data, long length) override;
     bool SetComplete() override;
     void SetConsumer(ImageConsumer* consumer) override;
@@ -29,10 +29,15 @@ public:
 
 private:
     bool Shown();
+    // Asked by the decoder before it allocates: takes from the page's budget what the kind
+    // of allocation needs beyond what it already took.
+    bool MayAllocate(CGIF::Allocation what, size_t bytes);
+    void NewDecoder();
 
     std::unique_ptr<Pixels> mPixels;
     std::unique_ptr<CGIF> mDecoder;
     ImageConsumer* mConsumer = nullptr;
     // The page's background image, held while the decoder may paint it.
     Image* mBackground = nullptr;
+    size_t mTaken[3] = {};
 };

@@ -7,6 +7,7 @@
 #include "draw/UpdateRegion.h"
 #include "foundation/MimeType.h"
 #include "foundation/UResourceImp.h"
+#include "images/ImageBudget.h"
 #include "images/ImageEntry.h"
 #include "images/ImageHandle.h"
 #include "images/ImageKinds.h"
@@ -53,6 +54,8 @@ ImageEntry* FindOrAddRow(const ZString& url)
 
 Image::~Image()
 {
+    if (mBudget)
+        mBudget->Give(mBudgetTaken);
     for (ImageHandle* handle : mHandles)
         handle->SetImage(nullptr);
     // Rows of a destroyed image leave the cache whatever their count: nothing can reach them
@@ -79,7 +82,10 @@ bool Image::IsTransparent()
     return false;
 }
 
-void Image::SetBGInfo(bool, long, Image*, float, float) {}
+Image* Image::SetBGInfo(bool, long, Image*, float, float)
+{
+    return nullptr;
+}
 
 bool Image::SetComplete()
 {
@@ -92,6 +98,30 @@ void Image::SetConsumer(ImageConsumer*) {}
 int32 Image::CountFramesDone()
 {
     return 0;
+}
+
+void Image::SetBudget(const std::shared_ptr<ImageBudget>& budget)
+{
+    std::lock_guard<std::mutex> lock(mBudgetLock);
+    if (!mBudget)
+        mBudget = budget;
+}
+
+bool Image::TryTakeFromBudget(size_t bytes)
+{
+    std::lock_guard<std::mutex> lock(mBudgetLock);
+    if (mBudget && !mBudget->Take(bytes))
+        return false;
+    mBudgetTaken += mBudget ? bytes : 0;
+    return true;
+}
+
+bool Image::TakeFromBudget(size_t bytes)
+{
+    if (TryTakeFromBudget(bytes))
+        return true;
+    SetDecodeError(kImageOverBudget, "larger than the page's pictures may hold");
+    return false;
 }
 
 void Image::SetDecodeError(int32 code, const char* name)

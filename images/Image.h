@@ -13,6 +13,8 @@
 // content type, through the table of image kinds in ImageKinds.cpp.
 
 #include <atomic>
+#include <memory>
+#include <mutex>
 #include <vector>
 
 #include "zel/support/Rect.h"
@@ -20,11 +22,15 @@
 #include "zel/support/ZString.h"
 
 class DrawPort;
+class ImageBudget;
 class ImageConsumer;
 class ImageHandle;
 class Pixels;
 class UResourceImp;
 class UpdateRegion;
+
+// The decoder code of a picture that does not fit in its page's budget.
+inline constexpr int32 kImageOverBudget = -2001;
 
 // The answers of Write: the count of bytes taken, or one of these.
 enum ImageWriteResult : long {
@@ -54,8 +60,11 @@ public:
     // The decoded pixels; null until the size is known.
     virtual Pixels* GetPixels() = 0;
     // The page behind the glyph: a colour, and the page's background image (which the image
-    // holds a count on while it keeps it) at the glyph's offset inside it.
-    virtual void SetBGInfo(bool hasColor, long color, Image* background, float x, float y);
+    // holds a count on while it keeps it) at the glyph's offset inside it. Called with the
+    // image lock held; the answer is a background the image no longer keeps, whose count
+    // the caller drops (Dereference) only after unlocking: dropping it may take the cache
+    // lock, which is always taken before an image's lock, never after.
+    [[nodiscard]] virtual Image* SetBGInfo(bool hasColor, long color, Image* background, float x, float y);
     // Decodes more data: the bytes taken, or an ImageWriteResult.
     virtual long Write(const uint8* data, long length) = 0;
     // All data was written. The answer tells the consumer whether it may end.
@@ -63,6 +72,9 @@ public:
     virtual void SetConsumer(ImageConsumer* consumer);
     // Frames decoded whole so far; an image of one picture counts none.
     virtual int32 CountFramesDone();
+    // The budget of the page the image is shown on (the first page that gives one keeps it);
+    // without one the image takes what it needs.
+    void SetBudget(const std::shared_ptr<ImageBudget>& budget);
 
     void Reference();
     // May delete the image: call it last. The last count is dropped under the cache lock, so
@@ -106,6 +118,11 @@ public:
 
 protected:
     void SetDecodeError(int32 code, const char* name);
+    // Takes `bytes` more from the page's budget before they are allocated; false, with the
+    // image failed (kImageOverBudget), when they do not fit. Given back when the image goes.
+    bool TakeFromBudget(size_t bytes);
+    // The same without failing the image: for what it can do without.
+    bool TryTakeFromBudget(size_t bytes);
 
 private:
     // A new image for data whose MIME type was sniffed as `type`, or null.
@@ -122,4 +139,7 @@ private:
     std::atomic<int32> mDecodeError{0};
     std::atomic<const char*> mDecodeErrorName{""};
     ZLocker mLocker{"Image"};
+    std::mutex mBudgetLock;
+    std::shared_ptr<ImageBudget> mBudget;
+    size_t mBudgetTaken = 0;
 };

@@ -45,6 +45,7 @@ bool ImageConsumer::FindImage()
         image = Image::GetImageFromResource(GetResourceImp(), mHandle->GetURL(), ImageHold::Yes);
     if (!image)
         return false;
+    image->SetBudget(mHandle->GetBudget());
     mImage = image;
     mHandle->Dereference();
     mHandle = nullptr;

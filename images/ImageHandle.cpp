@@ -24,8 +24,8 @@ bool Ended(StoreStatus status)
 }  // namespace
 
 ImageHandle::ImageHandle(ImageHandleOwner* owner, const ZString& url, ImageCacheFlag cacheFlag,
-    ConnectionManager* manager, const ZMessenger* worker)
-    : mOwner(owner), mURL(url)
+    ConnectionManager* manager, const ZMessenger* worker, std::shared_ptr<ImageBudget> budget)
+    : mOwner(owner), mURL(url), mBudget(std::move(budget))
 {
     if (worker) {
         mWorker = *worker;
@@ -148,6 +148,7 @@ void ImageHandle::Idle()
                 return;
             }
         }
+        image->SetBudget(mBudget);
         mImage = image;
         Attach();
         StopWaiting();
@@ -220,12 +221,13 @@ void ImageHandle::Draw(DrawPort* port, ZRect* dest)
     if (!image || !image->Lock())
         return;
     Image* background = mBackground ? mBackground->GetImage() : nullptr;
-    if (image->NeedsBackgroundDrawn())
-        image->SetBGInfo(mHasBGColor, mBGColor, background, mBGX, mBGY);
-    else
-        image->SetBGInfo(false, 0, nullptr, 0, 0);
+    Image* dropped = image->NeedsBackgroundDrawn() ? image->SetBGInfo(mHasBGColor, mBGColor, background, mBGX, mBGY)
+                                                   : image->SetBGInfo(false, 0, nullptr, 0, 0);
     image->Draw(port, dest);
     image->Unlock();
+    // Not under the image lock: the last count of the old background takes the cache lock.
+    if (dropped)
+        dropped->Dereference();
 }
 
 void ImageHandle::Invalidate(UpdateRegion& region)

@@ -10,6 +10,7 @@
 // is counted as waiting on the URL's cache row, which keeps a finished image for it.
 
 #include <atomic>
+#include <memory>
 #include <mutex>
 
 #include "foundation/Counted.h"
@@ -20,6 +21,7 @@
 class ConnectionManager;
 class DrawPort;
 class Image;
+class ImageBudget;
 class ImageHandleOwner;
 class UResourceImp;
 class UpdateRegion;
@@ -30,8 +32,10 @@ enum class ImageCacheFlag { Normal, Force };
 class ImageHandle : public Counted {
 public:
     // `worker` (may be null) is told of the consumer the handle starts.
+    // `budget` is what the page's pictures may hold; the image made for the handle takes
+    // its bytes from it.
     ImageHandle(ImageHandleOwner* owner, const ZString& url, ImageCacheFlag cacheFlag,
-        ConnectionManager* manager, const ZMessenger* worker);
+        ConnectionManager* manager, const ZMessenger* worker, std::shared_ptr<ImageBudget> budget = nullptr);
     ~ImageHandle() override;
 
     // One step of attaching to the image, on the worker's thread.
@@ -58,6 +62,8 @@ public:
     UResourceImp* GetResource();
     const ZString& GetURL() const { return mURL; }
 
+    const std::shared_ptr<ImageBudget>& GetBudget() const { return mBudget; }
+
 private:
     void StartLoading(ImageCacheFlag cacheFlag, ConnectionManager* manager);
     void Attach();
@@ -82,4 +88,5 @@ private:
     // Read by the consumer's thread.
     std::atomic<bool> mDead{false};
     ZString mURL;
+    std::shared_ptr<ImageBudget> mBudget;
 };

@@ -52,20 +52,6 @@ void Reset(JPEGDecoder* d)
     d->state = 0;
 }
 
-// A new image after the end of the last one starts from nothing but the tables.
-void StartImage(JPEGDecoder* d)
-{
-    Reset(d);
-    d->frameRead = d->progressive = d->coefficientMode = false;
-    d->scanCount = 0;
-    d->firstDirtyBand = INT32_MAX;
-    d->endDirtyBand = 0;
-    for (JPEGComponent& comp : d->comps) {
-        comp.coefficients.clear();
-        comp.band.clear();
-    }
-}
-
 JPEGError HandleSegment(JPEGDecoder* d, uint8 code, const uint8* body, int32 length)
 {
     switch (code) {
@@ -145,10 +131,12 @@ namespace {
 
 int32 WriteSteps(JPEGDecoder* d, const uint8* data, int32 length)
 {
-    if (d->state == 5)
-        StartImage(d);
     if (length <= 0)
         return 0;
+    // The image has ended: whatever follows (another picture, a video's bytes, a stray
+    // marker) is taken and ignored, so it never turns the finished picture into another.
+    if (d->state == 5)
+        return length;
     if (d->pendingLength) {
         if (length <= d->pendingLength)
             return 0;
@@ -182,8 +170,7 @@ int32 WriteSteps(JPEGDecoder* d, const uint8* data, int32 length)
             result = SkipToNextMarker(d, data + used, remaining);
             break;
         default:
-            StartImage(d);
-            return used;
+            return length;
         }
         if (result < 0) {
             Reset(d);

@@ -14,6 +14,7 @@
 #include "zel/support/Rect.h"
 #include "zel/support/SupportDefs.h"
 
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -53,6 +54,22 @@ struct JPEGHuffmanTable {
     Lookahead lookahead[256];
 };
 
+// A picture's coefficients, in zeroed memory that the system gives only where it is
+// written: a large picture takes memory as its scans reach its blocks, not all at once.
+struct JPEGCoefficients {
+    struct Free {
+        void operator()(int16* blocks) const { free(blocks); }
+    };
+    std::unique_ptr<int16[], Free> blocks;
+
+    int16* data() const { return blocks.get(); }
+    bool Allocate(size_t count)
+    {
+        blocks.reset(static_cast<int16*>(calloc(count ? count : 1, sizeof(int16))));
+        return blocks != nullptr;
+    }
+};
+
 // One frame component.
 struct JPEGComponent {
     uint8 id, h, v, blocksPerMCU;
@@ -61,7 +78,7 @@ struct JPEGComponent {
     uint8 dcAl, acAl, dcAh, acAh, ss, se;
     int32 dcPredictor;
     bool inScan;
-    std::vector<int16> coefficients;  // whole image, blocks of 64 in natural order
+    JPEGCoefficients coefficients;    // whole image, blocks of 64 in natural order
     std::vector<uint8> band;          // 8V rows of samples (the whole image without callback)
     int32 stride;
 };

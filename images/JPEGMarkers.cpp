@@ -110,13 +110,10 @@ namespace {
 
 JPEGError AllocateCoefficients(JPEGDecoder* d)
 {
-    try {
-        for (int32 i = 0; i < d->frameComps; i++) {
-            JPEGComponent& comp = d->comps[i];
-            comp.coefficients.assign(size_t(d->mcusPerRow) * size_t(d->mcuRows) * comp.blocksPerMCU * 64, 0);
-        }
-    } catch (const std::bad_alloc&) {
-        return kJPEGNoMemory;
+    for (int32 i = 0; i < d->frameComps; i++) {
+        JPEGComponent& comp = d->comps[i];
+        if (!comp.coefficients.Allocate(size_t(d->mcusPerRow) * size_t(d->mcuRows) * comp.blocksPerMCU * 64))
+            return kJPEGNoMemory;
     }
     d->coefficientMode = true;
     return kJPEGOk;

@@ -378,6 +378,13 @@ JPEGError DecodeScanMCUs(JPEGDecoder* d)
             MarkBand(d, interleaved ? d->scanRow : d->scanRow >> (d->comps[d->scanList[0]].v - 1));
         if (Unread(d, in) < -8)
             d->huffmanError = kJPEGBadHuffmanCode;
+        if (d->huffmanError && d->marker) {
+            // The data were cut short and a marker closes them: the scan ends with the
+            // rows decoded so far, as if its last MCU had come.
+            d->huffmanError = 0;
+            d->mcuCounter = d->scanTotalMCUs;
+            break;
+        }
         if (d->huffmanError)
             return d->huffmanError;
         int32 band = AdvanceMCU(d);

@@ -22,6 +22,7 @@ public:
     bool SetComplete() override;
 
 private:
+    size_t DeclaredBytes() const;
     // Fewer bytes than this are never handed to the service.
     static constexpr off_t_z kMinimumData = 16;
 

@@ -296,15 +296,12 @@ void DocumentGlyph::InflateBGImage(Pixels* pixels, int32* width, int32* height, 
         int32 down = Repeats(*height);
         PortView* view = PortView::Of(port);
         Pixels* tile = view ? view->NewPixels() : new Pixels;
-        if (tile && tile->Create(*width * across, *height * down, pixels->GetDepth())) {
-            int32 rowBytes = *width * pixels->GetDepth() / 8;
+        // The tile is filled from what the picture holds (a platform buffer's bitmap, not
+        // the rows a decoder staged); a wrapped bitmap tells no depth and holds 32 bits.
+        int16 depth = pixels->GetDepth() ? pixels->GetDepth() : 32;
+        if (tile && tile->Create(*width * across, *height * down, depth)) {
             tile->SetColorTable(pixels->GetColorTable());
-            for (int32 y = 0; y < *height * down; y++) {
-                const uint8* source = pixels->GetLineAddr(y % *height);
-                uint8* row = tile->GetLineAddr(y);
-                for (int32 copy = 0; source && row && copy < across; copy++)
-                    memcpy(row + copy * rowBytes, source, size_t(rowBytes));
-            }
+            tile->FillWithPattern(pixels, 0, 0);
             mTile = tile;
             mTileOwned = true;
             *width *= across;

@@ -10,6 +10,7 @@
 #include "images/Image.h"
 #include "layout/CellGlyph.h"
 #include "layout/DocumentGlyph.h"
+#include "layout/LayoutDocument.h"
 #include "zel/kernel/OS.h"
 
 namespace {
@@ -17,6 +18,9 @@ namespace {
 constexpr const char* kBreakAfter = "@!)/-+:;=>?]}";
 // A picture narrower than this (after the 4-pixel margin) shows its box without text.
 constexpr float kLeastTextWidth = 32;
+// The largest WIDTH and HEIGHT taken: a page can ask for any number, and a picture
+// billions of pixels across would cost the page's layout and drawing that much.
+constexpr int32 kLargestSide = 32767;
 
 // The last candidate break whose text before it is narrower than `width`; candidates end at
 // the first that is not.
@@ -128,9 +132,9 @@ void ImageGlyph::SetAttribute(int32 code, int32 value, bool relative)
     else if (code == kAttrAlign)
         mAlign = int16(value);
     else if (code == kAttrHeight)
-        SetHeightGiven(float(value));
+        SetHeightGiven(float(std::min(value, kLargestSide)));
     else if (code == kAttrWidth)
-        SetWidth(float(value));
+        SetWidth(float(std::min(value, kLargestSide)));
     else if (code == kAttrIsMap)
         mIsMap = true;
     else
@@ -245,7 +249,8 @@ void ImageGlyph::Load()
         return;
     if (mHandle)
         Unload();
-    mHandle = new ImageHandle(this, mSRC, mCacheFlag, mManager, mHasWorker ? &mWorker : nullptr);
+    mHandle = new ImageHandle(this, mSRC, mCacheFlag, mManager, mHasWorker ? &mWorker : nullptr,
+        GetDocument() ? GetDocument()->PictureBudget() : nullptr);
     if (mBackgroundColorKnown)
         mHandle->SetBackgroundColor(mBackgroundColor);
     mWaiting = !KnowSize();

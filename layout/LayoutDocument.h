@@ -4,6 +4,9 @@
 // no locks of their own and come here only for the document's list of blinking text and for
 // the table of the styles they share.
 
+#include <memory>
+
+#include "images/ImageBudget.h"
 #include "layout/StyleTable.h"
 
 class TextGlyph;
@@ -21,6 +24,8 @@ public:
     virtual void RemoveBlinkGlyph(TextGlyph* glyph) = 0;
 
     StyleTable& GetStyleTable() { return mStyleTable; }
+    // What the page's pictures may hold together.
+    const std::shared_ptr<ImageBudget>& PictureBudget() const { return mPictureBudget; }
 
 protected:
     ~LayoutDocument() = default;
@@ -28,4 +33,5 @@ protected:
 private:
     // Made before and destroyed after everything of the derived document, its glyphs included.
     StyleTable mStyleTable{this};
+    std::shared_ptr<ImageBudget> mPictureBudget = std::make_shared<ImageBudget>();
 };

@@ -11,6 +11,9 @@ namespace {
 // A rule of SIZE n is n + 1 pixels thick, drawn between two 6-pixel gaps.
 constexpr float kGap = 6;
 constexpr float kDefaultHeight = 14;
+// The largest SIZE and pixel WIDTH taken: a page can ask for any number, and a rule
+// billions of pixels across would cost its layout and drawing that much.
+constexpr int32 kLargestSide = 32767;
 
 }  // namespace
 
@@ -38,12 +41,12 @@ void RuleGlyph::SetAttribute(int32 code, int32 value, bool relative)
     } else if (code == kAttrNoShade) {
         mNoShade = true;
     } else if (code == kAttrSize) {
-        mHeight = float(value) + 2 * kGap + 1;
+        mHeight = float(std::min(value, kLargestSide)) + 2 * kGap + 1;
     } else if (code == kAttrWidth) {
         if (relative)
             mPercentWidth = int16(std::clamp(value, 0, 100));
         else
-            mPixelWidth = float(std::max(value, 0));
+            mPixelWidth = float(std::clamp(value, 0, kLargestSide));
     }
 }
 

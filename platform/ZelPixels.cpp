@@ -226,3 +226,12 @@ void ZelPixels::RestoreRect(const ZRect& rect, const std::vector<uint8>& saved)
             saved.data() + size_t(y - top) * rowBytes, rowBytes);
     Invalidate(ZRect(float(left), float(top), float(right), float(bottom)));
 }
+
+bool ZelPixels::FillWithPattern(Pixels* pattern, int32 x, int32 y)
+{
+    auto* platform = dynamic_cast<ZelPixels*>(pattern);
+    if (!platform || !GetBaseAddr() || !platform->GetBaseAddr() || platform->BitmapPixelBytes() != BitmapPixelBytes())
+        return Pixels::FillWithPattern(pattern, x, y);
+    TileStoredRows(*platform, x, y, size_t(BitmapPixelBytes()));
+    return true;
+}

@@ -27,7 +27,8 @@ public:
     // A new bitmap (replacing any before) for rows of the given source depth (8 or 32): 8-bit
     // colour-mapped when dithering, else 32-bit. True when the bitmap has pixels.
     bool Create(int32 width, int32 height, int16 depth) override;
-    // The staging row for row y (there are two, used by alternate rows).
+    // The staging row for row y (there are two, used by alternate rows); EndLine converts
+    // it into the bitmap. The bitmap's rows are read with StoredRow.
     uint8* GetLineAddr(int32 y) override;
     void ClipLine(int32 left, int32 right) override;
     // Sets the index only: this buffer keeps no transparency mask.
@@ -41,6 +42,10 @@ public:
     // Copy and put back the bitmap's own pixels (the staging rows are not what is shown).
     void SaveRect(const ZRect& rect, std::vector<uint8>& saved) override;
     void RestoreRect(const ZRect& rect, const std::vector<uint8>& saved) override;
+
+    // Copies a platform pattern's bitmap pixels straight into this bitmap (both hold shown
+    // pixels, not staged rows); other patterns as the base buffer does.
+    bool FillWithPattern(Pixels* pattern, int32 x, int32 y) override;
 
     ZBitmap* GetZBitmap() const { return mBitmap.get(); }
     int16 SourceDepth() const { return mSourceDepth; }

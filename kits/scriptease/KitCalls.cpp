@@ -220,8 +220,16 @@ bool jseInterpret(jseContext context, const char* text, jseVariable* result)
     duk_context* duk = context->duk;
     if (!duk_check_stack(duk, 8))
         return false;
-    duk_push_string(duk, "page script");
     kit::BeginRun(context);
+    if (kit::BudgetSpent(context)) {
+        // A continued budget already spent: the script is not started, and reported as a
+        // script stopped for its time would be.
+        if (context->parameters.PrintErrorFunc)
+            context->parameters.PrintErrorFunc(context, "RangeError: execution timeout");
+        kit::EndRun(context);
+        return false;
+    }
+    duk_push_string(duk, "page script");
     bool compiled = duk_pcompile_string_filename(duk, 0, text) == DUK_EXEC_SUCCESS;
     if (!compiled) {
         kit::ReportError(context, -1);

@@ -1,7 +1,10 @@
 // Engines, contexts, scopes of temporary variables, the CPU-time budget and error reports.
 
+#include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 
 #include "kits/scriptease/KitInternal.h"
@@ -10,6 +13,64 @@
 namespace {
 
 constexpr char kStashSlots[] = "\xFF" "slots";
+
+// Every block of the heap starts with its size, so the heap's bytes can be counted and
+// bounded while scripts run.
+constexpr size_t kBlockHeader = alignof(std::max_align_t);
+
+bool MayGrow(const Call* call, size_t more)
+{
+    size_t limit = call->parameters.heapLimit;
+    return call->runDepth == 0 || limit == 0 || (more <= limit && call->heapBytes <= limit - more);
+}
+
+void* HeapAlloc(void* data, duk_size_t size)
+{
+    auto* call = static_cast<Call*>(data);
+    if (size == 0 || size > SIZE_MAX - kBlockHeader || !MayGrow(call, size))
+        return nullptr;
+    auto* block = static_cast<unsigned char*>(malloc(size + kBlockHeader));
+    if (!block)
+        return nullptr;
+    memcpy(block, &size, sizeof size);
+    call->heapBytes += size;
+    return block + kBlockHeader;
+}
+
+size_t BlockSize(void* pointer)
+{
+    size_t size;
+    memcpy(&size, static_cast<unsigned char*>(pointer) - kBlockHeader, sizeof size);
+    return size;
+}
+
+void HeapFree(void* data, void* pointer)
+{
+    if (!pointer)
+        return;
+    static_cast<Call*>(data)->heapBytes -= BlockSize(pointer);
+    free(static_cast<unsigned char*>(pointer) - kBlockHeader);
+}
+
+void* HeapRealloc(void* data, void* pointer, duk_size_t size)
+{
+    if (!pointer)
+        return HeapAlloc(data, size);
+    if (size == 0) {
+        HeapFree(data, pointer);
+        return nullptr;
+    }
+    auto* call = static_cast<Call*>(data);
+    size_t old = BlockSize(pointer);
+    if (size > SIZE_MAX - kBlockHeader || (size > old && !MayGrow(call, size - old)))
+        return nullptr;
+    auto* block = static_cast<unsigned char*>(realloc(static_cast<unsigned char*>(pointer) - kBlockHeader, size + kBlockHeader));
+    if (!block)
+        return nullptr;
+    memcpy(block, &size, sizeof size);
+    call->heapBytes = call->heapBytes - old + size;
+    return block + kBlockHeader;
+}
 
 void FatalError(void*, const char* message)
 {
@@ -42,8 +103,14 @@ void BeginRun(Call* call)
 {
     if (call->runDepth++ == 0) {
         call->timedOut = false;
-        call->budgetEnd = ThreadCpuTime() + call->parameters.cpuBudget;
+        if (!call->continueBudget || call->budgetEnd == 0)
+            call->budgetEnd = ThreadCpuTime() + call->parameters.cpuBudget;
     }
+}
+
+bool BudgetSpent(Call* call)
+{
+    return call->continueBudget && ThreadCpuTime() >= call->budgetEnd;
 }
 
 void EndRun(Call* call)
@@ -168,7 +235,7 @@ jseContext jseInitializeExternalLink(jseEngineRecord* engine, void* linkData,
     if (!engine)
         return nullptr;
     auto* call = new Call;
-    call->duk = duk_create_heap(nullptr, nullptr, nullptr, call, FatalError);
+    call->duk = duk_create_heap(HeapAlloc, HeapRealloc, HeapFree, call, FatalError);
     if (!call->duk) {
         delete call;
         return nullptr;
@@ -210,6 +277,12 @@ void jseTerminateExternalLink(jseContext context)
     duk_destroy_heap(context->duk);
     ReleaseEngine(context->engine, false);
     delete context;
+}
+
+void jseContinueBudget(jseContext context, bool on)
+{
+    if (context)
+        context->continueBudget = on;
 }
 
 void* jseGetLinkData(jseContext context)

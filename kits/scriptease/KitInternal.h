@@ -51,6 +51,8 @@ struct Call {
     int32 runDepth = 0;
     int64 budgetEnd = 0;        // thread CPU time, in µs, at which the outermost run stops
     bool timedOut = false;
+    bool continueBudget = false;  // outermost runs continue the budget of the run before
+    size_t heapBytes = 0;         // held by the heap's allocations
 };
 
 namespace kit {

@@ -9,6 +9,8 @@ namespace kit {
 
 void BeginRun(Call* call);
 void EndRun(Call* call);
+// Whether a run continuing the budget of the runs before has none left.
+bool BudgetSpent(Call* call);
 
 // Calls work(); whether it ended without an error. The value stack is as it was before.
 template <class Work>

@@ -73,6 +73,8 @@ enum : uint32 {
 
 // A script-visible CPU-time budget, in microseconds of the running thread's CPU time.
 inline constexpr bigtime_t kDefaultScriptBudget = 5'000'000;
+// The most a context's heap may hold while a script runs, in bytes.
+inline constexpr size_t kDefaultScriptHeapLimit = size_t(256) << 20;
 
 typedef void (*jseLibFunc)(jseContext context);
 typedef void (*jsePrintErrorFunc)(jseContext context, const char* message);
@@ -81,6 +83,11 @@ struct jseExternalLinkParameters {
     jsePrintErrorFunc PrintErrorFunc = nullptr;
     // Longest CPU time one outermost run may take before it is stopped.
     bigtime_t cpuBudget = kDefaultScriptBudget;
+    // While a script runs (or the kit works on the program's behalf), the heap grows no
+    // further than this (0: no bound): the allocation that would pass it fails, which stops
+    // the script with an error ("alloc failed", or the engine's "DoubleError" when even the
+    // error cannot be made) as any uncaught error does. Making the context is not bounded.
+    size_t heapLimit = kDefaultScriptHeapLimit;
 };
 
 // One row of a library; a row without a name ends the table. A dotted name puts the
@@ -126,6 +133,11 @@ void LoadLibrary_All(jseContext context);
 
 // Running code.
 bool jseInterpret(jseContext context, const char* text, jseVariable* result);
+// While on, every outermost run continues the CPU-time budget of the run before it instead
+// of starting its own: the CPU time between them counts too, so runs that start one another
+// (scripts written by scripts) stop together like one runaway script. Once the budget is
+// spent, a continued run is stopped at its first check.
+void jseContinueBudget(jseContext context, bool on);
 bool jseCallFunction(jseContext context, jseVariable function, jseStack stack, jseVariable* result,
     jseVariable thisVar);
 jseStack jseCreateStack(jseContext context);

@@ -13,6 +13,7 @@
 #include "foundation/Consumer.h"
 #include "foundation/UResourceImp.h"
 #include "images/Image.h"
+#include "images/ImageBudget.h"
 #include "images/ImageConsumer.h"
 #include "images/ImageHandle.h"
 #include "images/ImageHandleOwner.h"
@@ -124,6 +125,29 @@ TEST_F(ImageHandleTest, TenGlyphsOfOneURLShareOneLoadAndOneImage)
     late->Dereference();
     for (ImageHandle* handle : handles)
         handle->Dereference();
+}
+
+// The page's budget reaches the image through the handle that loads it: a picture whose
+// pixels do not fit fails like a broken one, and gives its bytes back when it goes.
+TEST_F(ImageHandleTest, APictureLargerThanItsPagesBudgetFails)
+{
+    std::string url = WriteGIF("budget.gif");
+    auto budget = std::make_shared<ImageBudget>(3 * 2 * 4 - 1);
+    ImageHandle* handle = new ImageHandle(nullptr, url.c_str(), ImageCacheFlag::Normal, nullptr, mWorker->Messenger(), budget);
+    ASSERT_TRUE(IdleUntilSettled({handle}));
+    EXPECT_TRUE(handle->IsDead());
+    handle->Dereference();
+    ASSERT_TRUE(mWorker->WaitForConsumersToEnd());
+    EXPECT_EQ(budget->Held(), 0u);
+
+    std::string fitting = WriteGIF("fits.gif");
+    auto enough = std::make_shared<ImageBudget>(3 * 2 * 4);
+    handle = new ImageHandle(nullptr, fitting.c_str(), ImageCacheFlag::Normal, nullptr, mWorker->Messenger(), enough);
+    ASSERT_TRUE(IdleUntilSettled({handle}));
+    EXPECT_FALSE(handle->IsDead());
+    EXPECT_TRUE(handle->Complete());
+    EXPECT_EQ(enough->Held(), 3u * 2 * 4);
+    handle->Dereference();
 }
 
 TEST_F(ImageHandleTest, AMissingFileMakesEveryHandleOfItsURLDead)

@@ -3,10 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include "draw/MemoryPixels.h"
 #include "draw/Pixels.h"
+#include "images/ImageServices.h"
 #include "images/JPEGImage.h"
 #include "images/TranslationKitImage.h"
 #include "tests/images/JPEGTestSupport.h"
+#include "tests/support/TempHome.h"
 #include "tests/tools/ImageFrames.h"
 #include "zel/translation/TranslationUtils.h"
 
@@ -159,4 +162,48 @@ TEST_F(JPEGAndPNGImageTest, PNGImagesAppearWhenComplete)
     EXPECT_TRUE(tiny.SetComplete());
     EXPECT_EQ(tiny.GetPixels(), nullptr);
     EXPECT_TRUE(tiny.GetError());
+}
+
+namespace {
+
+TranslationKitImage* sTranslated = nullptr;
+bool sCompleteWhileTranslating = false;
+
+// The platform's wrapping of the translated bitmap, which comes while the image is made
+// ready: it notes whether the image already answered complete.
+std::unique_ptr<Pixels> WrapNotingComplete(ZBitmap* bitmap)
+{
+    std::unique_ptr<ZBitmap> owned(bitmap);
+    sCompleteWhileTranslating = sTranslated && sTranslated->Complete();
+    auto pixels = std::make_unique<MemoryPixels>();
+    if (!pixels->Create(int32(owned->Bounds().Width()) + 1, int32(owned->Bounds().Height()) + 1, 32))
+        return nullptr;
+    return pixels;
+}
+
+}  // namespace
+
+// Whatever waits for a picture to be complete lays the page out with its size: a PNG
+// answers complete only once translated and sized, never in between.
+TEST(PNGImageTest, APNGIsCompleteOnlyOnceSized)
+{
+    TempDir dir;
+    RGBAFrame frame{5, 3, std::vector<uint8>(5 * 3 * 4, 0xC0)};
+    ASSERT_TRUE(WritePNG(dir.File("small.png").c_str(), frame));
+    std::vector<uint8> data = FileBytes(dir.File("small.png"));
+    TranslationKitImage image;
+    ASSERT_EQ(image.Write(data.data(), long(data.size())), long(data.size()));
+    ImageServices services;
+    services.wrapBitmap = WrapNotingComplete;
+    InstallImageServices(services);
+    sTranslated = &image;
+    sCompleteWhileTranslating = true;
+    EXPECT_TRUE(image.SetComplete());
+    InstallImageServices(ImageServices{});
+    sTranslated = nullptr;
+    EXPECT_FALSE(sCompleteWhileTranslating);
+    ZRect rect;
+    EXPECT_TRUE(image.Complete());
+    ASSERT_TRUE(image.GetRect(&rect));
+    EXPECT_EQ(rect, ZRect(0, 0, 5, 3));
 }

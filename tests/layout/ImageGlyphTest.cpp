@@ -105,6 +105,9 @@ TEST(ImageGlyphTest, BorderAndSpaceSurroundThePicture)
         {"HSPACE and VSPACE", {{kAttrHSpace, 5}, {kAttrVSpace, 1}}, false, 30, 12},
         {"ALIGN=LEFT floats with space 3", {{kAttrAlign, kValueLeft}}, false, 26, 10},
         {"ALIGN=RIGHT keeps a given space", {{kAttrAlign, kValueRight}, {kAttrHSpace, 0}}, false, 20, 10},
+        {"the largest WIDTH and HEIGHT are bounded", {{kAttrWidth, 2147483647}, {kAttrHeight, 2147483647}}, false, 32767,
+            32767},
+        {"sizes just above the bound", {{kAttrWidth, 32768}, {kAttrHeight, 40000}}, false, 32767, 32767},
     };
     LinkStandIn link;
     RecordingDrawPort port;

@@ -27,6 +27,7 @@ TEST_F(RuleMarginBulletTest, RuleWidthsAndThickness)
         {"pixels narrower than the line", {{200, false}}, 200},
         {"pixels wider than the line", {{1000, false}}, 600},
         {"negative pixels are none", {{-5, false}}, 600},
+        {"the largest number is the whole line", {{2147483647, false}}, 600},
     };
     for (const Case& c : cases) {
         mPage = std::make_unique<PageGlyph>(nullptr);
@@ -37,6 +38,18 @@ TEST_F(RuleMarginBulletTest, RuleWidthsAndThickness)
         EXPECT_EQ(rule->GetWidth(), c.width) << c.name;
         EXPECT_EQ(rule->GetHeight(), 14) << c.name;
         EXPECT_EQ(rule->GetMinUsedWidth(&mPort), 8);
+        EXPECT_LE(rule->GetMaxUsedWidth(&mPort), 32767) << c.name;
+    }
+}
+
+// A page may ask for any size: what a rule takes is bounded before layout, so a rule of
+// the largest number is laid out and drawn like one of 32,767.
+TEST_F(RuleMarginBulletTest, HugeSizesAreBoundedBeforeLayout)
+{
+    for (int32 size : {32767, 100000, 2147483647}) {
+        RuleGlyph rule(nullptr);
+        rule.SetAttribute(kAttrSize, size, false);
+        EXPECT_EQ(rule.GetHeight(), 32767 + 13) << size;
     }
 }
 

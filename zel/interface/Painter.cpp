@@ -244,17 +244,51 @@ void Painter::FillPath(const pattern& fill, const Box& bounds)
     Touch(bounds);
 }
 
+// Steps of a line outside the clip walked rather than skipped.
+constexpr int64 kLongestWalk = 4096;
+
+// Only pixels inside the clip can show, so a line costs what the clip holds, whatever its
+// length: a straight line is one rectangle cut to the clip, and a slanted one adds
+// rectangles only inside it and stops once it has passed it.
 void Painter::AddThinLinePath(int32 x0, int32 y0, int32 x1, int32 y1)
 {
-    int32 dx = std::abs(x1 - x0);
-    int32 dy = -std::abs(y1 - y0);
+    if (!mClipFrame.IsValid())
+        return;
+    int32 clipLeft = ClampedFloor(mClipFrame.left), clipTop = ClampedFloor(mClipFrame.top);
+    int32 clipRight = ClampedFloor(mClipFrame.right), clipBottom = ClampedFloor(mClipFrame.bottom);
+    if (x0 == x1 || y0 == y1) {
+        int32 left = std::max(std::min(x0, x1), clipLeft), right = std::min(std::max(x0, x1), clipRight);
+        int32 top = std::max(std::min(y0, y1), clipTop), bottom = std::min(std::max(y0, y1), clipBottom);
+        if (left <= right && top <= bottom)
+            cairo_rectangle(mCairo, left, top, double(right) - left + 1, double(bottom) - top + 1);
+        return;
+    }
+    int64 dx = std::abs(int64(x1) - x0);
+    int64 dy = -std::abs(int64(y1) - y0);
     int32 stepX = x0 < x1 ? 1 : -1;
     int32 stepY = y0 < y1 ? 1 : -1;
-    int32 error = dx + dy;
+    int64 error = dx + dy;
+    // Far outside the clip, the line starts again just before it: the steps in between
+    // would show nothing. The error term follows from the steps skipped on each axis.
+    bool xMajor = dx >= -dy;
+    int64 toClipX = stepX > 0 ? int64(clipLeft) - x0 : int64(x0) - clipRight;
+    int64 toClipY = stepY > 0 ? int64(clipTop) - y0 : int64(y0) - clipBottom;
+    int64 major = xMajor ? dx : -dy, minor = xMajor ? -dy : dx;
+    int64 alongMajor = xMajor ? toClipX : toClipY;
+    int64 alongMinor = xMajor ? toClipY : toClipX;
+    int64 skip = std::max(alongMajor, minor > 0 ? int64(__int128(alongMinor) * major / minor) : alongMajor) - 2;
+    skip = std::min(skip, major - 1);
+    if (skip > kLongestWalk) {
+        int64 minorSkip = int64((__int128(skip) * minor * 2 + major) / (2 * major));
+        int64 stepsX = xMajor ? skip : minorSkip, stepsY = xMajor ? minorSkip : skip;
+        x0 = int32(x0 + stepX * stepsX);
+        y0 = int32(y0 + stepY * stepsY);
+        error = dx + dy + stepsX * dy + stepsY * dx;
+    }
     int32 runStart = x0;
     for (;;) {
         bool last = x0 == x1 && y0 == y1;
-        int32 doubled = 2 * error;
+        int64 doubled = 2 * error;
         int32 nextX = x0, nextY = y0;
         if (!last) {
             if (doubled >= dy) {
@@ -268,9 +302,14 @@ void Painter::AddThinLinePath(int32 x0, int32 y0, int32 x1, int32 y1)
         }
         // Pixels of one row that follow each other become one rectangle.
         if (last || nextY != y0) {
-            int32 left = std::min(runStart, x0);
-            cairo_rectangle(mCairo, left, y0, std::abs(x0 - runStart) + 1, 1);
+            int32 left = std::max(std::min(runStart, x0), clipLeft);
+            int32 right = std::min(std::max(runStart, x0), clipRight);
+            if (y0 >= clipTop && y0 <= clipBottom && left <= right)
+                cairo_rectangle(mCairo, left, y0, double(right) - left + 1, 1);
             runStart = nextX;
+            // Rows and columns only move on: past the clip, nothing more shows.
+            if ((stepY > 0 ? nextY > clipBottom : nextY < clipTop) || (stepX > 0 ? nextX > clipRight : nextX < clipLeft))
+                break;
         }
         if (last)
             break;

@@ -327,3 +327,64 @@ TEST_F(KitTest, ContextsAreSeparateHeaps)
 }
 
 }  // namespace
+
+namespace {
+
+// Runs that continue the budget of the runs before stop together once it is spent: a
+// continued run starts with what the runaway before it left, nothing, and is not started;
+// without continuing, the same script has a budget of its own.
+TEST_F(KitTest, AContinuedBudgetIsSharedWithTheRunsBefore)
+{
+    const char* shortLoop = "var n = 0; for (var i = 0; i < 20000; i++) n += i; n";
+    EXPECT_EQ(Eval(shortLoop), "199990000");
+    EXPECT_EQ(Eval("while (true) {}"), "!") << "spends the whole budget";
+    jseContinueBudget(mContext, true);
+    for (int run = 0; run < 3; run++) {
+        gErrors.clear();
+        EXPECT_EQ(Eval(shortLoop), "!") << "run " << run;
+        ASSERT_EQ(gErrors.size(), 1u);
+        EXPECT_NE(gErrors[0].find("RangeError"), std::string::npos) << gErrors[0];
+        EXPECT_EQ(Eval("1 + 1"), "!") << "even a script too short to be checked";
+    }
+    jseContinueBudget(mContext, false);
+    EXPECT_EQ(Eval(shortLoop), "199990000");
+}
+
+// A script heap has a bound: growing past it stops the script with an error, the program's
+// own work outside runs is not bounded, and the context goes on.
+TEST(KitHeapTest, AScriptFillingItsHeapIsStoppedAndTheContextGoesOn)
+{
+    gErrors.clear();
+    jseEngineRecord* engine = jseInitializeEngine();
+    jseExternalLinkParameters parameters;
+    parameters.PrintErrorFunc = RecordError;
+    parameters.cpuBudget = 5'000'000;
+    parameters.heapLimit = size_t(24) << 20;
+    jseContext context = jseInitializeExternalLink(engine, nullptr, &parameters, "window");
+    ASSERT_NE(context, nullptr);
+    LoadLibrary_All(context);
+    {
+        jseTemporaryScope scope(context);
+        const char* scripts[] = {
+            "var a = []; for (;;) a.push('x'.repeat(1000000) + a.length)",
+            "var b = []; for (;;) b.push(new Array(1e6))",
+            "var s = 'x'; for (;;) s = s + s",
+        };
+        for (const char* script : scripts) {
+            gErrors.clear();
+            jseVariable result = nullptr;
+            EXPECT_FALSE(jseInterpret(context, script, &result)) << script;
+            ASSERT_EQ(gErrors.size(), 1u) << script;
+            // "alloc failed", or the engine's own report when even the error could not be made.
+            EXPECT_TRUE(gErrors[0].find("alloc") != std::string::npos || gErrors[0].find("DoubleError") != std::string::npos)
+                << script << ": " << gErrors[0];
+            EXPECT_TRUE(jseInterpret(context, "a = b = s = null; [1, 2, 3].join('-')", &result)) << "after " << script;
+            ASSERT_NE(result, nullptr);
+            EXPECT_STREQ(jseGetString(context, result, nullptr), "1-2-3");
+        }
+    }
+    jseTerminateExternalLink(context);
+    jseTerminateEngine(engine);
+}
+
+}  // namespace
