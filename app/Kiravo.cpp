@@ -37,6 +37,7 @@
 #include "net/ConnectionManager.h"
 #include "net/PasswordDialog.h"
 #include "platform/OffscreenBitmaps.h"
+#include "platform/ZelFormControls.h"
 #include "platform/ZelPixels.h"
 #include "zel/interface/Screen.h"
 #include "zel/kernel/OS.h"
@@ -77,6 +78,7 @@ void InstallDocumentLayer()
             manager->Dereference();
     };
     SetGlyphFactories(services);
+    InstallFormControls(services, {kSubmitButtonTitle, kResetButtonTitle});
     InstallDocumentServices(services);
 }
 
