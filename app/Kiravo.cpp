@@ -78,7 +78,7 @@ void InstallDocumentLayer()
             manager->Dereference();
     };
     SetGlyphFactories(services);
-    InstallFormControls(services, {kSubmitButtonTitle, kResetButtonTitle});
+    InstallFormControls(services, {kSubmitButtonTitle, kResetButtonTitle, kGenericButtonTitle});
     InstallDocumentServices(services);
 }
 

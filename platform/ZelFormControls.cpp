@@ -5,6 +5,8 @@
 #include "document/Document.h"
 #include "document/DocumentServices.h"
 #include "html/HTMLTags.h"
+#include "platform/ZelControl.h"
+#include "platform/ZelInputImage.h"
 #include "platform/ZelInputText.h"
 
 namespace {
@@ -29,11 +31,20 @@ FormControlTexts GetFormControlTexts()
     return sTexts;
 }
 
-InputGlyph* NewZelInputControl(int16 type, bool, ConnectionManager*, ZMessenger*, Document* document)
+InputGlyph* NewZelInputControl(int16 type, bool forceCache, ConnectionManager* manager, ZMessenger* worker,
+    Document* document)
 {
     switch (type) {
     case kValueText:
     case kValuePassword: return new ZelInputText(document, document, document, type == kValuePassword);
+    case kValueButton:
+    case kValueReset:
+    case kValueSubmit:
+    case kValueCheckbox:
+    case kValueRadio: return new ZelControl(document, document, document, type);
+    case kValueImage:
+        return new ZelInputImage(manager, forceCache ? ImageCacheFlag::Force : ImageCacheFlag::Normal, worker,
+            document, document, document);
     default: return nullptr;
     }
 }

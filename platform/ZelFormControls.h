@@ -15,6 +15,7 @@ struct DocumentServices;
 struct FormControlTexts {
     const char* submitLabel = nullptr;
     const char* resetLabel = nullptr;
+    const char* buttonLabel = nullptr;
 };
 
 // Sets the services' control maker and keeps the texts.

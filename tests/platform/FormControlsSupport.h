@@ -105,7 +105,7 @@ protected:
         }
         std::string whole = url.String();
         size_t mark = whole.find('?');
-        return mark == std::string::npos ? whole : whole.substr(mark + 1);
+        return mark == std::string::npos ? "" : whole.substr(mark + 1);
     }
 
     // The form messages the window handled so far: their codes and "InputGlyph" pointers.

@@ -39,7 +39,7 @@ void InstallServices()
     services.searchableIndexText = kSearchableIndexText;
     services.searchableKeywordsText = kSearchableKeywordsText;
     SetGlyphFactories(services);
-    InstallFormControls(services, {kSubmitButtonTitle, kResetButtonTitle});
+    InstallFormControls(services, {kSubmitButtonTitle, kResetButtonTitle, kGenericButtonTitle});
     InstallDocumentServices(services);
     // A still picture: animations show their first frame.
     InstallImageServices(ZelImageServices([] { return false; }));
