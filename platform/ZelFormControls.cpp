@@ -8,6 +8,7 @@
 #include "platform/ZelControl.h"
 #include "platform/ZelInputImage.h"
 #include "platform/ZelInputText.h"
+#include "platform/ZelSelect.h"
 
 namespace {
 
@@ -42,6 +43,7 @@ InputGlyph* NewZelInputControl(int16 type, bool forceCache, ConnectionManager* m
     case kValueSubmit:
     case kValueCheckbox:
     case kValueRadio: return new ZelControl(document, document, document, type);
+    case InputGlyph::kTypeSelect: return new ZelSelect(document, document, document);
     case kValueImage:
         return new ZelInputImage(manager, forceCache ? ImageCacheFlag::Force : ImageCacheFlag::Normal, worker,
             document, document, document);
