@@ -214,7 +214,8 @@ TEST_F(FormSubmitTest, ResetBringsBackThePageValuesAndSendsNothing)
     // The click put the caret before the page's text.
     EXPECT_EQ(FieldText(field), "morestart");
     ClickView(Input<ZelControl>(2)->View());
-    EXPECT_EQ(FieldText(field), "start");
+    // The button's press reaches the document view as a message of its own.
+    EXPECT_TRUE(WaitUntil([&] { return FieldText(field) == "start"; })) << FieldText(field);
     EXPECT_EQ(SecondRequest(server), "");
 }
 
