@@ -3,14 +3,18 @@
 // shows and quits through the application, as the File menu's Quit would. The start-up
 // tests run it as a separate process, with the offscreen display and a temporary home.
 //
-//     kiravo-probe [ARGUMENTS ...]
+//     kiravo-probe [--probe-type=TEXT] [ARGUMENTS ...]
 //
+// With --probe-type, once the first window has loaded, the probe clicks into the first text
+// field of its page's first form, types TEXT and Enter as a user would, and waits for what
+// that loads before reporting.
 // One line per browser window, in window order:
 //     window title=<title> url=<document URL> status=<progress status> busy=<0|1> shown=<0|1> ink=<0|1>
 // where ink says whether the window shows any dark pixel (text of the page) on the display.
 // then "windows <count>". Alerts go to standard error.
 
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,6 +23,10 @@
 #include "app/HTMLWindow.h"
 #include "app/KVApp.h"
 #include "app/Kiravo.h"
+#include "document/Document.h"
+#include "document/Form.h"
+#include "platform/MonoText.h"
+#include "platform/ZelInputText.h"
 #include "zel/interface/Bitmap.h"
 #include "zel/interface/DisplayTest.h"
 #include "zel/interface/WindowRoster.h"
@@ -28,6 +36,10 @@ namespace {
 
 constexpr bigtime_t kSettleLimit = 20'000'000;
 constexpr bigtime_t kPoll = 20'000;
+constexpr char kTypeFlag[] = "--probe-type=";
+
+std::string sTyped;
+bool sTyping = false;
 
 template <typename Visit>
 void ForEachBrowserWindow(Visit visit)
@@ -70,13 +82,61 @@ bool Settled()
     return settled;
 }
 
-status_t Report(void* app)
+// Where the first text field of the window's page lies, in window coordinates.
+bool FirstTextField(HTMLWindow* window, ZPoint* where)
+{
+    Document* document = window->MainView()->GetDocument();
+    for (Form* form = document ? document->GetNextForm(nullptr) : nullptr; form; form = document->GetNextForm(form)) {
+        for (int32 i = 0; InputGlyph* input = form->GetInput(i); i++) {
+            auto* field = dynamic_cast<ZelInputText*>(input);
+            if (field && field->TextView() && field->TextView()->Window()) {
+                *where = field->TextView()->ConvertToWindow(ZPoint(4, 4));
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+void WaitToSettle()
 {
     bigtime_t start = system_time();
     // The first windows may still be on their way from the application's queue.
     snooze(200'000);
     while (!Settled() && system_time() - start < kSettleLimit)
         snooze(kPoll);
+}
+
+// Types into the first window's first text field and presses Enter.
+void TypeIntoTheFirstField()
+{
+    HTMLWindow* first = nullptr;
+    ZPoint where;
+    bool found = false;
+    ForEachBrowserWindow([&](HTMLWindow* window) {
+        if (!first) {
+            first = window;
+            found = FirstTextField(window, &where);
+        }
+    });
+    if (!found) {
+        fprintf(stderr, "probe: no text field\n");
+        return;
+    }
+    DisplayTest::Click(first, where);
+    for (char c : sTyped)
+        DisplayTest::TypeKey(first, std::string(1, c).c_str());
+    DisplayTest::WaitUntilIdle(first);
+    DisplayTest::TypeKey(first, "\n");
+    DisplayTest::WaitUntilIdle(first);
+    WaitToSettle();
+}
+
+status_t Report(void* app)
+{
+    WaitToSettle();
+    if (sTyping)
+        TypeIntoTheFirstField();
     std::vector<HTMLWindow*> windows;
     ForEachBrowserWindow([&](HTMLWindow* window) { windows.push_back(window); });
     int32 count = 0;
@@ -113,8 +173,18 @@ int main(int argc, char** argv)
 {
     // Alerts go to standard error, where the start-up tests read them, never to a window.
     SetSimpleAlertHook([](const char* text) { fprintf(stderr, "Kiravo: %s\n", text ? text : ""); });
+    std::vector<char*> arguments;
+    for (int i = 0; i < argc; i++) {
+        if (i > 0 && strncmp(argv[i], kTypeFlag, strlen(kTypeFlag)) == 0) {
+            sTyping = true;
+            sTyped = argv[i] + strlen(kTypeFlag);
+        } else {
+            arguments.push_back(argv[i]);
+        }
+    }
+    arguments.push_back(nullptr);
     auto* app = new ProbeApp;
-    app->SetArgs(argc, argv);
+    app->SetArgs(int(arguments.size() - 1), arguments.data());
     app->Run();
     app->QuitSequence();
     delete app;
