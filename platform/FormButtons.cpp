@@ -8,11 +8,16 @@ namespace {
 constexpr uint32 kResizing = 0x1212;
 constexpr uint32 kFlags = 0x22000000;
 
-// The focus frame round a check box or radio button, or the low colour that erases it.
+// The focus frame round a check box or radio button, drawn only while it has the focus (the
+// control's own drawing erases it after).
 void DrawFocusFrame(ZView* view)
 {
-    view->SetHighColor(view->IsFocus() ? ui_color(Z_KEYBOARD_NAVIGATION_COLOR) : view->LowColor());
+    if (!view->IsFocus())
+        return;
+    rgb_color high = view->HighColor();
+    view->SetHighColor(ui_color(Z_KEYBOARD_NAVIGATION_COLOR));
     view->StrokeRect(view->Bounds());
+    view->SetHighColor(high);
 }
 
 }  // namespace

@@ -3,11 +3,12 @@
 // shows and quits through the application, as the File menu's Quit would. The start-up
 // tests run it as a separate process, with the offscreen display and a temporary home.
 //
-//     kiravo-probe [--probe-type=TEXT] [ARGUMENTS ...]
+//     kiravo-probe [--probe-type=TEXT] [--probe-shot=FILE.png] [ARGUMENTS ...]
 //
 // With --probe-type, once the first window has loaded, the probe clicks into the first text
 // field of its page's first form, types TEXT and Enter as a user would, and waits for what
-// that loads before reporting.
+// that loads before reporting. With --probe-shot, the first window is written as a PNG file
+// once it has loaded (and again as FILE.png.after.png once the typing's page has loaded).
 // One line per browser window, in window order:
 //     window title=<title> url=<document URL> status=<progress status> busy=<0|1> shown=<0|1> ink=<0|1>
 // where ink says whether the window shows any dark pixel (text of the page) on the display.
@@ -37,9 +38,25 @@ namespace {
 constexpr bigtime_t kSettleLimit = 20'000'000;
 constexpr bigtime_t kPoll = 20'000;
 constexpr char kTypeFlag[] = "--probe-type=";
+constexpr char kShotFlag[] = "--probe-shot=";
 
 std::string sTyped;
 bool sTyping = false;
+std::string sShot;
+
+void Shoot(const std::string& path)
+{
+    if (path.empty())
+        return;
+    WindowRoster& roster = WindowRoster::Get();
+    for (int32 i = 0; i < roster.Count(); i++) {
+        if (auto* window = dynamic_cast<HTMLWindow*>(roster.At(i))) {
+            DisplayTest::WaitUntilIdle(window);
+            DisplayTest::WritePNG(window, path.c_str());
+            return;
+        }
+    }
+}
 
 template <typename Visit>
 void ForEachBrowserWindow(Visit visit)
@@ -135,8 +152,11 @@ void TypeIntoTheFirstField()
 status_t Report(void* app)
 {
     WaitToSettle();
-    if (sTyping)
+    Shoot(sShot);
+    if (sTyping) {
         TypeIntoTheFirstField();
+        Shoot(sShot.empty() ? sShot : sShot + ".after.png");
+    }
     std::vector<HTMLWindow*> windows;
     ForEachBrowserWindow([&](HTMLWindow* window) { windows.push_back(window); });
     int32 count = 0;
@@ -178,6 +198,8 @@ int main(int argc, char** argv)
         if (i > 0 && strncmp(argv[i], kTypeFlag, strlen(kTypeFlag)) == 0) {
             sTyping = true;
             sTyped = argv[i] + strlen(kTypeFlag);
+        } else if (i > 0 && strncmp(argv[i], kShotFlag, strlen(kShotFlag)) == 0) {
+            sShot = argv[i] + strlen(kShotFlag);
         } else {
             arguments.push_back(argv[i]);
         }
