@@ -24,6 +24,8 @@
 #include "platform/ZelInputText.h"
 #include "zel/interface/Control.h"
 #include "tests/net/NetTestSupport.h"
+#include "tests/support/net/SSLTestServer.h"
+#include "tests/support/net/TestCertificates.h"
 #include "tests/support/TempHome.h"
 #include "tests/support/WaitUntil.h"
 #include "zel/interface/DisplayTest.h"
@@ -217,6 +219,67 @@ TEST_F(FormSubmitTest, ResetBringsBackThePageValuesAndSendsNothing)
     // The button's press reaches the document view as a message of its own.
     EXPECT_TRUE(WaitUntil([&] { return FieldText(field) == "start"; })) << FieldText(field);
     EXPECT_EQ(SecondRequest(server), "");
+}
+
+// On a page that is not secure the preference decides: 0 never warns, 1 warns when more
+// than one field is sent, 2 always.
+TEST_F(FormSubmitTest, ThePreferenceDecidesTheWarningOnAPlainPage)
+{
+    int32 saved = gPreferences.GetInt32("FormSubmitOption", 2);
+    struct Case {
+        int32 option;
+        const char* form;  // the fields before the submit button
+        bool warned;
+    } cases[] = {
+        {0, "<input name=a><input name=b>", false},
+        {1, "<input name=a>", false},
+        {1, "<input name=a><input name=b>", true},
+        {2, "<input name=a>", true},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.form);
+        gPreferences.ReplaceInt32("FormSubmitOption", test.option);
+        ScriptedServer server({Page(std::string("<form action=/send method=post>") + test.form +
+                                    "<input type=submit></form>"),
+            Page("<title>Sent</title>sent")});
+        ASSERT_TRUE(Load(server.URL("/form.html")));
+        DisplayTest::ScriptAlertAnswers({1});
+        int32 fields = std::string(test.form).find("name=b") != std::string::npos ? 2 : 1;
+        ClickView(Input<ZelControl>(fields)->View());
+        ASSERT_TRUE(WaitUntil([&] { return Title() == "Sent"; }));
+        EXPECT_EQ(DisplayTest::TakeScriptedAlertTexts().size(), test.warned ? 1u : 0u) << test.option;
+        DisplayTest::ScriptAlertAnswers({});
+    }
+    gPreferences.ReplaceInt32("FormSubmitOption", saved);
+}
+
+// A secure page's data never leave for a plain address unannounced, even by GET and even
+// when the preference says never.
+TEST_F(FormSubmitTest, ASecurePageWarnsBeforeSendingToAPlainAddress)
+{
+    int32 saved = gPreferences.GetInt32("FormSubmitOption", 2);
+    gPreferences.ReplaceInt32("FormSubmitOption", 0);
+    ScriptedServer plain({Page("<title>Sent</title>sent")});
+    TestCA ca;
+    ASSERT_TRUE(ca.IsValid());
+    TestCertificate certificate = ca.Issue("localhost", {"DNS:localhost", "IP:127.0.0.1"});
+    ScopedTrust trust(ca.CertFile());
+    SSLTestServer secure(certificate.certFile, certificate.keyFile, {"-WWW"});
+    ASSERT_TRUE(WriteTestFile(secure.Folder().File("form.html"),
+        "<form action=\"" + plain.URL("/send") + "\"><input name=q value=secret><input type=submit></form>"));
+    ASSERT_TRUE(secure.Start()) << secure.Log();
+    ASSERT_TRUE(Load("https://127.0.0.1:" + std::to_string(secure.Port()) + "/form.html"));
+    DisplayTest::ScriptAlertAnswers({0});
+    ClickView(Input<ZelControl>(1)->View());
+    std::vector<std::string> warnings;
+    ASSERT_TRUE(WaitUntil([&] {
+        warnings = DisplayTest::TakeScriptedAlertTexts();
+        return !warnings.empty();
+    }));
+    EXPECT_EQ(warnings[0], kWarningInsecureForm);
+    snooze(200'000);
+    EXPECT_TRUE(plain.Requests().empty());
+    gPreferences.ReplaceInt32("FormSubmitOption", saved);
 }
 
 }  // namespace
