@@ -282,4 +282,26 @@ TEST_F(FormSubmitTest, ASecurePageWarnsBeforeSendingToAPlainAddress)
     gPreferences.ReplaceInt32("FormSubmitOption", saved);
 }
 
+// A press that reaches the document view after its page was replaced does nothing: the
+// control is not among the shown page's forms.
+TEST_F(FormSubmitTest, APressForAReplacedPageIsDropped)
+{
+    ScriptedServer server({Page("<form action=/send><input name=q value=old><input type=submit></form>"),
+        Page("<title>Next</title><form action=/other><input name=r value=new><input type=submit></form>"),
+        Page("<title>Sent</title>sent")});
+    ASSERT_TRUE(Load(server.URL("/form.html")));
+    InputGlyph* oldSubmit = Input<ZelControl>(1);
+    ASSERT_TRUE(oldSubmit);
+    ASSERT_TRUE(Load(server.URL("/next.html")));
+    ZMessage press(HTMLView::FormMessageCode(kValueSubmit));
+    press.AddPointer("InputGlyph", oldSubmit);
+    ASSERT_TRUE(mWindow->Lock());
+    mWindow->PostMessage(&press, mWindow->MainView());
+    mWindow->Unlock();
+    ASSERT_EQ(DisplayTest::WaitUntilIdle(mWindow), Z_OK);
+    snooze(200'000);
+    EXPECT_EQ(Title(), "Next");
+    EXPECT_EQ(server.Requests().size(), 2u);
+}
+
 }  // namespace

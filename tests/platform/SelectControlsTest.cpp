@@ -31,6 +31,7 @@ struct MenuCase {
     const char* select;
     std::vector<std::vector<int32>> choices;
     const char* submitted;
+    bool byKey = false;  // Space in the focused pop-up opens it
 };
 
 const MenuCase kMenuCases[] = {
@@ -46,6 +47,7 @@ const MenuCase kMenuCases[] = {
         {{0, 1}}, "s=g2"},
     {"a multiple pop-up turns items over", "<select name=s multiple><option>A<option>B<option>C</select>",
         {{1}, {2}, {1}}, "s=C"},
+    {"space opens the menu", "<select name=s><option>A<option>B</select>", {{1}}, "s=B", true},
 };
 
 class MenuTable : public FormPage, public testing::WithParamInterface<MenuCase> {};
@@ -57,10 +59,17 @@ TEST_P(MenuTable, ChoicesInThePopUpReachTheSubmission)
     auto* select = Input<ZelSelect>(0);
     ASSERT_TRUE(select && dynamic_cast<MenuView*>(select->View()));
     for (const auto& path : test.choices) {
-        ZPoint where = InWindow(select->View());
         // The menu runs on the window's thread: no waiting for the window until it is gone.
-        DisplayTest::MouseDown(Window(), where);
-        DisplayTest::MouseUp(Window(), where);
+        if (test.byKey) {
+            ASSERT_TRUE(Window()->Lock());
+            select->View()->MakeFocus(true);
+            Window()->Unlock();
+            DisplayTest::KeyDown(Window(), " ");
+        } else {
+            ZPoint where = InWindow(select->View());
+            DisplayTest::MouseDown(Window(), where);
+            DisplayTest::MouseUp(Window(), where);
+        }
         for (int32 index : path) {
             ASSERT_TRUE(DisplayTest::OpenMenu());
             ASSERT_EQ(DisplayTest::ChooseMenuItem(index), Z_OK);
