@@ -218,6 +218,10 @@ void HTMLView::DropPending()
 
 void HTMLView::MessageReceived(ZMessage* message)
 {
+    if (IsFormMessage(message->what)) {
+        HandleFormMessage(message);
+        return;
+    }
     switch (message->what) {
         case kResourceChanged:
         case kResourceFlushed:

@@ -20,6 +20,8 @@ struct BrowserWindow;
 class ConnectionManager;
 class Document;
 class DrawPort;
+class Form;
+class InputGlyph;
 class HTMLView;
 class HTMLWorker;
 struct HTMLViewLink;
@@ -94,6 +96,10 @@ public:
     // The worker's step: lay out what has arrived and draw it (window locked by the caller).
     void DoWork(bool redraw);
 
+    // The form messages of the page's controls and scripts (HTMLViewForms.cpp).
+    static bool IsFormMessage(uint32 what);
+    static uint32 FormMessageCode(int32 type);
+
     void SetProgress(StoreStatus status, int32 done, int32 of);
     void SetProgressStr(const char* text, bool remember);
     void ClearProgressStr();
@@ -139,6 +145,9 @@ private:
     void SetFragment(const char* name);
     void PostToWindowView(ZMessage* message, const char* viewName);
     DrawPort* NewPort();
+    void HandleFormMessage(ZMessage* message);
+    void SubmitForm(Form* form, InputGlyph* input);
+    void SendForm(ZMessage* open, Form* form);
 
     uint32 mEncoding;
     UResourceImp* mNewDocRes;

@@ -40,6 +40,7 @@
 #include "net/PasswordDialog.h"
 #include "net/TrafficDump.h"
 #include "platform/OffscreenBitmaps.h"
+#include "platform/ZelFormControls.h"
 #include "platform/ZelPixels.h"
 #include "zel/interface/Screen.h"
 #include "zel/kernel/OS.h"
@@ -81,6 +82,7 @@ void InstallDocumentLayer()
             manager->Dereference();
     };
     SetGlyphFactories(services);
+    InstallFormControls(services, {kSubmitButtonTitle, kResetButtonTitle, kGenericButtonTitle});
     InstallDocumentServices(services);
 }
 

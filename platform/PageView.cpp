@@ -5,6 +5,7 @@
 
 #include "document/Document.h"
 #include "platform/CachedFont.h"
+#include "platform/FormControlView.h"
 #include "platform/OffscreenBitmaps.h"
 #include "platform/ZelDrawPort.h"
 #include "zel/app/ZMessage.h"
@@ -53,6 +54,9 @@ void PageView::SetDocument(Document* document)
     // The old page's background tile goes with the page.
     SetViewBitmap(nullptr);
     if (mDocument) {
+        // The old page's form controls go with it, though scripts may keep its document.
+        if (mDocument != document)
+            FormControlView::RemoveControls(this, mDocument);
         if (ZelDrawPort* port = Port())
             port->SetView(nullptr);
         mDocument->Dereference();

@@ -369,6 +369,31 @@ TEST_F(StartupTest, TypingAndGoingBackAndForwardInARealWindow)
         << run.err;
 }
 
+// Typed into a form's field in a real window and sent with Enter: the server is asked for
+// the form's action with the typed text, and the window shows what it answers.
+TEST_F(StartupTest, TypingIntoAFormOnARealDisplaySubmitsIt)
+{
+    XServer display;
+    if (display.Display().empty())
+        GTEST_SKIP() << "no Xvfb";
+    auto page = [](const std::string& html) {
+        return Reply("HTTP/1.0 200 OK\r\nContent-Type: text/html\r\nConnection: close\r\nContent-Length: " +
+                     std::to_string(html.size()) + "\r\n\r\n" + html);
+    };
+    ScriptedServer server({page("<TITLE>Ask</TITLE><FORM ACTION=/send><INPUT NAME=q></FORM>"),
+        page("<TITLE>Sent</TITLE><P>thanks")});
+    std::string form = server.URL("/form.html");
+    ProbeRun run = RunProbe(mHome.Home(), {"--probe-fill=two words", form}, ".", display.Display());
+    EXPECT_EQ(0, run.status) << run.err;
+    EXPECT_EQ("step title=Sent url=" + server.URL("/send?q=two+words") + "\n" +
+                  Window("Sent", server.URL("/send?q=two+words")) + "windows 1\n",
+        run.out)
+        << run.err;
+    const auto& requests = server.Requests();
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[1].bytes.substr(0, requests[1].bytes.find("\r\n")), "GET /send?q=two+words HTTP/1.1");
+}
+
 TEST(KiravoProgram, EndsCleanlyWhenAskedToQuit)
 {
     PrefsHome home;

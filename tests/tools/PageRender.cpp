@@ -19,6 +19,7 @@
 #include "html/DocumentEncoding.h"
 #include "platform/PageView.h"
 #include "platform/ZelDrawPort.h"
+#include "platform/ZelFormControls.h"
 #include "platform/ZelImageServices.h"
 #include "tests/tools/PageWorker.h"
 #include "zel/interface/DisplayTest.h"
@@ -38,6 +39,7 @@ void InstallServices()
     services.searchableIndexText = kSearchableIndexText;
     services.searchableKeywordsText = kSearchableKeywordsText;
     SetGlyphFactories(services);
+    InstallFormControls(services, {kSubmitButtonTitle, kResetButtonTitle, kGenericButtonTitle});
     InstallDocumentServices(services);
     // A still picture: animations show their first frame.
     InstallImageServices(ZelImageServices([] { return false; }));

@@ -7,7 +7,8 @@
 //
 // The optional --probe-* steps act, in order, on the first browser window once everything
 // has loaded, as its user would: --probe-type=TEXT types TEXT into the location field and
-// presses Enter; --probe-back and --probe-forward press Ctrl+Left and Ctrl+Right;
+// presses Enter; --probe-fill=TEXT clicks into the first text field of the page's forms,
+// types TEXT and presses Enter; --probe-back and --probe-forward press Ctrl+Left and Ctrl+Right;
 // --probe-shot=FILE writes what the window shows to a PNG file. After each
 // step, once the window has loaded again:
 //     step title=<title> url=<document URL>
@@ -30,6 +31,10 @@
 #include "app/Kiravo.h"
 #include "app/URLTextControl.h"
 #include "app/URLView.h"
+#include "document/Document.h"
+#include "document/Form.h"
+#include "platform/MonoText.h"
+#include "platform/ZelInputText.h"
 #include "zel/interface/Bitmap.h"
 #include "zel/interface/DisplayTest.h"
 #include "zel/interface/WindowRoster.h"
@@ -100,6 +105,40 @@ void Settle()
         snooze(kPoll);
 }
 
+// Where the first text field of the window's page lies, in window coordinates.
+bool FirstTextField(HTMLWindow* window, ZPoint* where)
+{
+    if (!window->Lock())
+        return false;
+    bool found = false;
+    Document* document = window->MainView()->GetDocument();
+    for (Form* form = document ? document->GetNextForm(nullptr) : nullptr; form && !found;
+         form = document->GetNextForm(form)) {
+        for (int32 i = 0; InputGlyph* input = form->GetInput(i); i++) {
+            auto* field = dynamic_cast<ZelInputText*>(input);
+            if (field && field->TextView() && field->TextView()->Window()) {
+                *where = field->TextView()->ConvertToWindow(ZPoint(4, 4));
+                found = true;
+                break;
+            }
+        }
+    }
+    window->Unlock();
+    return found;
+}
+
+// One character at a time, as a keyboard gives them (a display's text event is short).
+void TypeText(HTMLWindow* window, const char* text)
+{
+    while (*text) {
+        size_t length = 1;
+        while ((uint8(text[length]) & 0xC0) == 0x80)
+            length++;
+        DisplayTest::TypeKey(window, std::string(text, length).c_str());
+        text += length;
+    }
+}
+
 void RunStep(const std::string& step)
 {
     HTMLWindow* window = nullptr;
@@ -116,16 +155,19 @@ void RunStep(const std::string& step)
             window->Unlock();
         }
         DisplayTest::TypeKey(window, "a", Z_COMMAND_KEY);
-        // One character at a time, as a keyboard gives them (a display's text event is short).
-        const char* text = step.c_str() + strlen("--probe-type=");
-        while (*text) {
-            size_t length = 1;
-            while ((uint8(text[length]) & 0xC0) == 0x80)
-                length++;
-            DisplayTest::TypeKey(window, std::string(text, length).c_str());
-            text += length;
-        }
+        TypeText(window, step.c_str() + strlen("--probe-type="));
         DisplayTest::TypeKey(window, "\n");
+    } else if (step.rfind("--probe-fill=", 0) == 0) {
+        ZPoint where;
+        if (!FirstTextField(window, &where)) {
+            fprintf(stderr, "probe: no text field\n");
+            return;
+        }
+        DisplayTest::Click(window, where);
+        TypeText(window, step.c_str() + strlen("--probe-fill="));
+        DisplayTest::WaitUntilIdle(window);
+        DisplayTest::TypeKey(window, "\n");
+        DisplayTest::WaitUntilIdle(window);
     } else {
         DisplayTest::TypeKey(window, step == "--probe-back" ? "\x1c" : "\x1d", Z_COMMAND_KEY);
     }
