@@ -9,8 +9,19 @@
 //     window title=<title> url=<document URL> status=<progress status> busy=<0|1> shown=<0|1> ink=<0|1>
 // where ink says whether the window shows any dark pixel (text of the page) on the display.
 // then "windows <count>". Alerts go to standard error.
+//
+// Optional, by environment (the arguments stay the program's own):
+//     KIRAVO_PROBE_COLOURS=rrggbb[,rrggbb...]  after each window line, "colours rrggbb=<0|1> ...":
+//                                              whether the window shows that colour
+//     KIRAVO_PROBE_HOOKS=1                     before the count, "empty hooks: <names>" ("none")
+//                                              for the start-up's image services
+//     KIRAVO_PROBE_CLOSE=1                     closes every window instead of asking the
+//                                              application to quit: the program must end by
+//                                              itself after its last window
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,6 +30,7 @@
 #include "app/HTMLWindow.h"
 #include "app/KVApp.h"
 #include "app/Kiravo.h"
+#include "images/ImageServices.h"
 #include "zel/interface/Bitmap.h"
 #include "zel/interface/DisplayTest.h"
 #include "zel/interface/WindowRoster.h"
@@ -59,6 +71,54 @@ bool ShowsInk(ZWindow* window)
     return false;
 }
 
+// Whether the display shows the colour (0xRRGGBB, each channel within 8) in the window.
+bool ShowsColour(const ZBitmap& shown, uint32 colour)
+{
+    auto near = [](int32 a, int32 b) { return a - b <= 8 && b - a <= 8; };
+    ZRect bounds = shown.Bounds();
+    for (int32 y = 0; y <= int32(bounds.bottom); y++) {
+        for (int32 x = 0; x <= int32(bounds.right); x++) {
+            rgb_color color;
+            if (DisplayTest::PixelAt(shown, x, y, &color) && near(color.red, int32(colour >> 16 & 0xFF)) &&
+                near(color.green, int32(colour >> 8 & 0xFF)) && near(color.blue, int32(colour & 0xFF)))
+                return true;
+        }
+    }
+    return false;
+}
+
+void PrintColours(ZWindow* window, const char* wanted)
+{
+    std::unique_ptr<ZBitmap> shown = DisplayTest::Capture(window);
+    printf("colours");
+    std::string list(wanted);
+    for (size_t at = 0; at < list.size();) {
+        size_t end = list.find(',', at);
+        if (end == std::string::npos)
+            end = list.size();
+        std::string hex = list.substr(at, end - at);
+        bool seen = shown && ShowsColour(*shown, uint32(strtoul(hex.c_str(), nullptr, 16)));
+        printf(" %s=%d", hex.c_str(), seen ? 1 : 0);
+        at = end + 1;
+    }
+    printf("\n");
+}
+
+void PrintEmptyHooks()
+{
+    ImageServices services = GetImageServices();
+    std::string empty;
+    auto check = [&](bool set, const char* name) {
+        if (!set)
+            empty += std::string(empty.empty() ? "" : " ") + name;
+    };
+    check(services.newPixels, "newPixels");
+    check(services.wrapBitmap, "wrapBitmap");
+    check(services.screenIsColorMapped, "screenIsColorMapped");
+    check(services.showAnimations, "showAnimations");
+    printf("empty hooks: %s\n", empty.empty() ? "none" : empty.c_str());
+}
+
 bool Settled()
 {
     bool settled = true;
@@ -90,10 +150,19 @@ status_t Report(void* app)
         printf("window title=%s url=%s status=%d busy=%d shown=%d ink=%d\n", window->Title(), view->GetDocumentURL(),
             int(view->GetStatus()), view->IsBusy() ? 1 : 0, window->IsHidden() ? 0 : 1, ink ? 1 : 0);
         window->Unlock();
+        if (const char* colours = getenv("KIRAVO_PROBE_COLOURS"))
+            PrintColours(window, colours);
         count++;
     }
+    if (const char* hooks = getenv("KIRAVO_PROBE_HOOKS"); hooks && strcmp(hooks, "1") == 0)
+        PrintEmptyHooks();
     printf("windows %d\n", int(count));
     fflush(stdout);
+    if (const char* close = getenv("KIRAVO_PROBE_CLOSE"); close && strcmp(close, "1") == 0) {
+        for (HTMLWindow* window : windows)
+            window->PostMessage(Z_QUIT_REQUESTED);
+        return Z_OK;
+    }
     static_cast<Kiravo*>(app)->PostMessage(Z_QUIT_REQUESTED);
     return Z_OK;
 }
