@@ -387,6 +387,9 @@ private:
     Parser* mWrittenParser = nullptr;
     ZList mRetiredParsers;
     ZList mRetiredRoots;
+    // The forms of a page replaced while written text was being tokenized: its controls,
+    // set aside with their root, still name them until the end.
+    ZList mRetiredForms;
     int32 mWriting = 0;
     jseVariable mDocumentVar = nullptr;
     BrowserWindow* mBrowserWindow = nullptr;
