@@ -262,6 +262,36 @@ TEST_F(HTMLViewTest, TypeItCannotShowIsSavedAndThePageStays)
     EXPECT_EQ(site + "page.html", DocumentURL());
 }
 
+// Without a way to save it, a reply the view cannot show is named in the window, in place of
+// the page, instead of leaving the window as it was without a word.
+TEST_F(HTMLViewTest, TypeItCannotShowIsSaidInTheWindowWhenItCannotBeSaved)
+{
+    ASSERT_TRUE(WriteTestFile(mSite.File("page.html"), "<TITLE>Kept</TITLE>"));
+    ASSERT_TRUE(WriteTestFile(mSite.File("archive.zip"), "PK\\3\\4 not shown"));
+    PythonPeer server("static_http.py", {mSite.Path()});
+    std::string site = "http://127.0.0.1:" + std::to_string(server.Port()) + "/";
+    ASSERT_TRUE(Load(site + "page.html"));
+    ASSERT_TRUE(WaitUntil([&] { return Title() == "Kept"; }));
+    HTMLViewHooks saved = HTMLView::GetHooks();
+    HTMLView::SetHooks(HTMLViewHooks());
+    bool loaded = Load(site + "archive.zip");
+    HTMLView::SetHooks(saved);
+    ASSERT_TRUE(loaded);
+    EXPECT_TRUE(WaitUntil([&] { return Title() == kApplicationName; })) << Title();
+    EXPECT_EQ(site + "archive.zip", DocumentURL());
+    std::string shown = WithView([](HTMLView* view) {
+        Document* document = view->GetDocument();
+        std::string text;
+        if (document && document->Lock()) {
+            text.assign(document->GetTextPool()->GetData(), size_t(document->GetTextLength()));
+            document->Unlock();
+        }
+        return text;
+    });
+    EXPECT_NE(std::string::npos, shown.find(kFileCannotBeOpenedError)) << shown;
+    EXPECT_TRUE(Saved().empty());
+}
+
 TEST_F(HTMLViewTest, FailedLoadShowsItsErrorAndThePageStays)
 {
     ASSERT_TRUE(WriteTestFile(mSite.File("page.html"), "<TITLE>Kept</TITLE>"));
@@ -314,6 +344,45 @@ TEST_F(HTMLViewTest, FragmentsOfTheShownPageOnlyScroll)
         EXPECT_EQ(shown, ShownDocument());
         EXPECT_STREQ("", WithView([](HTMLView* view) { return view->GetFragment(); }));
     }
+}
+
+// Each new page starts at its top, whatever the page before it was scrolled to; a page
+// opened with a fragment starts at its anchor.
+TEST_F(HTMLViewTest, ANewPageStartsAtItsTopOrItsFragment)
+{
+    std::string tall = "<TITLE>Tall</TITLE>";
+    for (int i = 0; i < 300; i++)
+        tall += "<P>line " + std::to_string(i) + (i == 150 ? "<A NAME=mid>mid</A>" : "");
+    ASSERT_TRUE(WriteTestFile(mSite.File("a.html"), tall));
+    ASSERT_TRUE(WriteTestFile(mSite.File("b.html"), tall));
+    auto top = [&] { return WithView([](HTMLView* view) { return view->Bounds().top; }); };
+    auto scrollDown = [&] {
+        WithView([](HTMLView* view) {
+            view->ScrollTo(ZPoint(0, 2000));
+            return 0;
+        });
+        ASSERT_GT(top(), 1000);
+    };
+    ASSERT_TRUE(Load(FileURL(mSite.File("a.html"))));
+    scrollDown();
+    ASSERT_TRUE(Load(FileURL(mSite.File("b.html"))));
+    EXPECT_EQ(0, top());
+    // The same page again, by reload, starts at the top too.
+    scrollDown();
+    ASSERT_TRUE(Load(FileURL(mSite.File("a.html"))));
+    EXPECT_EQ(0, top());
+    scrollDown();
+    ASSERT_TRUE(Load(FileURL(mSite.File("b.html")) + "#mid"));
+    ASSERT_TRUE(WaitUntil([&] {
+        return WithView([](HTMLView* view) { return std::string(view->GetFragment()).empty(); });
+    }));
+    float anchor = WithView([](HTMLView* view) {
+        view->GetDocument()->Lock();
+        float answer = view->GetDocument()->GetFragmentTop("mid");
+        view->GetDocument()->Unlock();
+        return answer;
+    });
+    EXPECT_NEAR(anchor - HTMLView::kFragmentMargin, top(), 1);
 }
 
 TEST_F(HTMLViewTest, LongFragmentNamesAreCut)
