@@ -624,8 +624,9 @@ void HTMLView::Reload()
         return;
     ZString url(mDocumentURL);
     if (mDocument && mDocument->Lock()) {
+        // The page and its pictures are fetched again, not taken from the copies shown.
+        mDocument->KillImageResources();
         if (UResourceImp* resource = mDocument->GetResource()) {
-            // The page is fetched again, not taken from the copy it was shown from.
             resource->MarkForDeath();
             mDocument->SetResource(nullptr);
         }

@@ -194,6 +194,9 @@ public:
     void ShowBGImages(ImageDisplay display);
     // The image after `image` in document order (the first for null), or null.
     Glyph* GetNextImage(Glyph* image) const;
+    // Marks the cached copy of every picture of the page (the background's too) for death,
+    // so that the next load fetches each again.
+    void KillImageResources();
 
     Glyph* GetNextAnchor(Glyph* anchor) const;
     // The link clicked last, with its URL and target; the click is forgotten.

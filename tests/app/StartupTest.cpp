@@ -356,6 +356,21 @@ TEST_F(StartupTest, ClosingTheLastWindowEndsTheProgramEveryTime)
     }
 }
 
+// Reload fetches the page's pictures again too, not only the page: the server is asked for
+// each twice.
+TEST_F(StartupTest, ReloadFetchesThePicturesAgain)
+{
+    ASSERT_TRUE(WriteTestFile(mSite.File("page.html"), "<TITLE>Pictured</TITLE><P>dot: <IMG SRC=\"dot.png\">"));
+    ASSERT_TRUE(WriteTestFile(mSite.File("dot.png"), SolidPNG(4, 4, 2, "\x10\x20\x30")));
+    TempDir logs;
+    PythonPeer server("static_http.py", {mSite.Path(), logs.File("requests")});
+    std::string url = "http://127.0.0.1:" + std::to_string(server.Port()) + "/page.html";
+    ProbeRun run = RunProbe(mHome.Home(), {url}, ".", "", "KIRAVO_PROBE_RELOAD=1");
+    EXPECT_EQ(0, run.status) << run.err;
+    EXPECT_EQ(Window("Pictured", url) + "windows 1\n", run.out) << run.err;
+    EXPECT_EQ("/page.html\n/dot.png\n/page.html\n/dot.png\n", ReadTestFile(logs.File("requests")));
+}
+
 TEST_F(StartupTest, FailedLoopbackPageShowsItsError)
 {
     // A port nothing listens on: bind one, then close it.

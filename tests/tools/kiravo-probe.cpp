@@ -15,6 +15,8 @@
 //                                              whether the window shows that colour
 //     KIRAVO_PROBE_HOOKS=1                     before the count, "empty hooks: <names>" ("none")
 //                                              for the start-up's image services
+//     KIRAVO_PROBE_RELOAD=1                    reloads every window's page once it has loaded,
+//                                              and reports when that has loaded
 //     KIRAVO_PROBE_CLOSE=1                     closes every window instead of asking the
 //                                              application to quit: the program must end by
 //                                              itself after its last window
@@ -137,6 +139,13 @@ status_t Report(void* app)
     snooze(200'000);
     while (!Settled() && system_time() - start < kSettleLimit)
         snooze(kPoll);
+    if (const char* reload = getenv("KIRAVO_PROBE_RELOAD"); reload && strcmp(reload, "1") == 0) {
+        ForEachBrowserWindow([](HTMLWindow* window) { window->PostMessage(kReloadPageMessage, window->MainView()); });
+        snooze(200'000);
+        start = system_time();
+        while (!Settled() && system_time() - start < kSettleLimit)
+            snooze(kPoll);
+    }
     std::vector<HTMLWindow*> windows;
     ForEachBrowserWindow([&](HTMLWindow* window) { windows.push_back(window); });
     int32 count = 0;
