@@ -292,6 +292,24 @@ TEST_F(HTMLViewTest, TypeItCannotShowIsSaidInTheWindowWhenItCannotBeSaved)
     EXPECT_TRUE(Saved().empty());
 }
 
+// The built-in start page is also the default home page: it never claims that a home page
+// failed to open.
+TEST_F(HTMLViewTest, TheStartPageDoesNotClaimTheHomePageFailed)
+{
+    ASSERT_TRUE(Load("kiravo:Startup.html"));
+    std::string shown = WithView([](HTMLView* view) {
+        Document* document = view->GetDocument();
+        std::string text;
+        if (document && document->Lock()) {
+            text.assign(document->GetTextPool()->GetData(), size_t(document->GetTextLength()));
+            document->Unlock();
+        }
+        return text;
+    });
+    EXPECT_NE(std::string::npos, shown.find("Welcome")) << shown;
+    EXPECT_EQ(std::string::npos, shown.find("because the home page could not be opened")) << shown;
+}
+
 TEST_F(HTMLViewTest, FailedLoadShowsItsErrorAndThePageStays)
 {
     ASSERT_TRUE(WriteTestFile(mSite.File("page.html"), "<TITLE>Kept</TITLE>"));

@@ -239,6 +239,16 @@ void ZWindow::HandleActivation(bool active)
             message.AddBool("active", false);
             previous.SendMessage(&message, static_cast<ZHandler*>(nullptr), 0);
         }
+        // An alert waiting for its answer stays in front of the application's other
+        // windows, also of one that opens after it.
+        if (mFeel != Z_MODAL_APP_WINDOW_FEEL) {
+            ZMessenger modal = WindowRoster::Get().ShownModal(this);
+            if (modal.IsValid()) {
+                ZMessage message(Z_WINDOW_ACTIVATED);
+                message.AddBool("active", true);
+                modal.SendMessage(&message, static_cast<ZHandler*>(nullptr), 0);
+            }
+        }
     } else {
         WindowRoster::Get().ClearActive(this);
     }
