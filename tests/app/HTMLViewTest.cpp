@@ -403,6 +403,36 @@ TEST_F(HTMLViewTest, ANewPageStartsAtItsTopOrItsFragment)
     EXPECT_NEAR(anchor - HTMLView::kFragmentMargin, top(), 1);
 }
 
+// A page as wide as the view, or narrower, gets no horizontal scroll bar; one wider does.
+TEST_F(HTMLViewTest, AHorizontalScrollBarOnlyWhenThePageOverflows)
+{
+    struct Case {
+        const char* name;
+        std::string html;
+        bool bar;
+    } cases[] = {
+        {"short text", "<TITLE>T</TITLE><P>a few words", false},
+        {"a rule", "<TITLE>T</TITLE><P>text<HR><P>more", false},
+        {"a full-width table", "<TITLE>T</TITLE><TABLE WIDTH=100% BORDER=1><TR><TD>cell<TD>cell</TABLE>", false},
+        {"a long tall page", "<TITLE>T</TITLE>" + std::string(2000, ' ') + [] {
+            std::string text;
+            for (int i = 0; i < 200; i++)
+                text += "<P>line of text " + std::to_string(i);
+            return text;
+        }(), false},
+        {"a wide picture", "<TITLE>T</TITLE><IMG SRC=x.gif WIDTH=2000 HEIGHT=20>", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(WriteTestFile(mSite.File("page.html"), c.html));
+        ASSERT_TRUE(Load(FileURL(mSite.File("page.html"))));
+        // The bars follow the layout on the worker's next step.
+        snooze(100'000);
+        ASSERT_TRUE(Settle());
+        EXPECT_EQ(c.bar, WithView([](HTMLView* view) { return view->Bar(Z_HORIZONTAL) != nullptr; }));
+    }
+}
+
 TEST_F(HTMLViewTest, LongFragmentNamesAreCut)
 {
     // A name longer than the view keeps is cut to its first 255 bytes, and finds the anchor
