@@ -3,6 +3,7 @@
 #include <cairo.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cmath>
 #include <cstring>
@@ -231,7 +232,8 @@ void ZWindow::HandleActivation(bool active)
         WindowRoster::Get().BringToFront(this);
         {
             std::lock_guard<std::mutex> hold(mChannel->mutex);
-            mChannel->raiseRequests++;
+            static std::atomic<uint32> sRaiseStamp{0};
+            mChannel->raiseRequests = ++sRaiseStamp;
         }
         DisplayBackEnd::Get().WindowChanged(*mChannel);
         if (previous.IsValid()) {
