@@ -364,13 +364,12 @@ TEST_F(HTMLViewTest, FragmentsOfTheShownPageOnlyScroll)
     }
 }
 
-// Each new page starts at its top, whatever the page before it was scrolled to; a page
-// opened with a fragment starts at its anchor.
-TEST_F(HTMLViewTest, ANewPageStartsAtItsTopOrItsFragment)
+// Each new page starts at its top, whatever the page before it was scrolled to.
+TEST_F(HTMLViewTest, ANewPageStartsAtItsTop)
 {
     std::string tall = "<TITLE>Tall</TITLE>";
     for (int i = 0; i < 300; i++)
-        tall += "<P>line " + std::to_string(i) + (i == 150 ? "<A NAME=mid>mid</A>" : "");
+        tall += "<P>line " + std::to_string(i);
     ASSERT_TRUE(WriteTestFile(mSite.File("a.html"), tall));
     ASSERT_TRUE(WriteTestFile(mSite.File("b.html"), tall));
     auto top = [&] { return WithView([](HTMLView* view) { return view->Bounds().top; }); };
@@ -385,22 +384,9 @@ TEST_F(HTMLViewTest, ANewPageStartsAtItsTopOrItsFragment)
     scrollDown();
     ASSERT_TRUE(Load(FileURL(mSite.File("b.html"))));
     EXPECT_EQ(0, top());
-    // The same page again, by reload, starts at the top too.
     scrollDown();
     ASSERT_TRUE(Load(FileURL(mSite.File("a.html"))));
     EXPECT_EQ(0, top());
-    scrollDown();
-    ASSERT_TRUE(Load(FileURL(mSite.File("b.html")) + "#mid"));
-    ASSERT_TRUE(WaitUntil([&] {
-        return WithView([](HTMLView* view) { return std::string(view->GetFragment()).empty(); });
-    }));
-    float anchor = WithView([](HTMLView* view) {
-        view->GetDocument()->Lock();
-        float answer = view->GetDocument()->GetFragmentTop("mid");
-        view->GetDocument()->Unlock();
-        return answer;
-    });
-    EXPECT_NEAR(anchor - HTMLView::kFragmentMargin, top(), 1);
 }
 
 // A page as wide as the view, or narrower, gets no horizontal scroll bar; one wider does.

@@ -42,6 +42,7 @@ namespace {
 
 constexpr bigtime_t kSettleLimit = 20'000'000;
 constexpr bigtime_t kPoll = 20'000;
+constexpr bigtime_t kColourWait = 3'000'000;
 
 template <typename Visit>
 void ForEachBrowserWindow(Visit visit)
@@ -87,6 +88,34 @@ bool ShowsColour(const ZBitmap& shown, uint32 colour)
         }
     }
     return false;
+}
+
+std::vector<uint32> ColourList(const char* wanted)
+{
+    std::vector<uint32> colours;
+    std::string list(wanted);
+    for (size_t at = 0; at < list.size();) {
+        size_t end = list.find(',', at);
+        if (end == std::string::npos)
+            end = list.size();
+        colours.push_back(uint32(strtoul(list.substr(at, end - at).c_str(), nullptr, 16)));
+        at = end + 1;
+    }
+    return colours;
+}
+
+void WaitForColours(ZWindow* window, const char* wanted)
+{
+    std::vector<uint32> colours = ColourList(wanted);
+    for (bigtime_t start = system_time(); system_time() - start < kColourWait; snooze(kPoll)) {
+        std::unique_ptr<ZBitmap> shown = DisplayTest::Capture(window);
+        bool all = shown != nullptr;
+        for (uint32 colour : colours)
+            all = all && ShowsColour(*shown, colour);
+        if (all)
+            return;
+        DisplayTest::WaitUntilIdle(window);
+    }
 }
 
 void PrintColours(ZWindow* window, const char* wanted)
@@ -152,6 +181,9 @@ status_t Report(void* app)
     for (HTMLWindow* window : windows) {
         // The last drawing reaches the display before it is looked at, without the lock.
         DisplayTest::WaitUntilIdle(window);
+        // Colours asked for are waited for a while: the last redraw may still be on its way.
+        if (const char* colours = getenv("KIRAVO_PROBE_COLOURS"))
+            WaitForColours(window, colours);
         bool ink = ShowsInk(window);
         if (!window->Lock())
             continue;
