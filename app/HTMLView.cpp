@@ -309,8 +309,11 @@ void HTMLView::QualifyNewDoc()
     resource->RemoveListener(&mMessenger);
     mImageURL = "";
     bool text = strstr(type, "text/html") || strstr(type, "text/plain") || strstr(type, "text/text");
-    if (!text) {
-        if (!MakeImagePage()) {
+    if (!text && !MakeImagePage()) {
+        if (!hooks.saveLink) {
+            // Nowhere to save it: the window says so rather than staying as it was.
+            MakeUnshownPage();
+        } else {
             // Neither a page nor an image: saved, never shown and never run.
             mBusy = false;
             UpdateURLView();
@@ -326,6 +329,10 @@ void HTMLView::QualifyNewDoc()
         }
     }
     resource = mNewDocRes;
+    if (!resource) {
+        ClearBusy();
+        return;
+    }
     mConnectionManager->SetReferrer(resource->GetURL());
     mNewDocRes = nullptr;
     NewHTMLDoc(resource, mOpenAsText);
@@ -359,6 +366,21 @@ bool HTMLView::MakeImagePage()
     return true;
 }
 
+// A page in place of a resource of a type the view cannot show, at the resource's address.
+void HTMLView::MakeUnshownPage()
+{
+    ZString url(mNewDocRes->GetURL());
+    ZString page("<HTML><HEAD><TITLE>");
+    page << kApplicationName << "</TITLE></HEAD><BODY><H1>" << kFileCannotBeOpenedError << "</H1><HR>"
+         << EscapeHTML(url.String()).c_str() << "<HR></BODY>";
+    UResourceImp* generated = NewResourceFromData(page.String(), page.Length(), url, ZString("text/html"), nullptr);
+    mNewDocRes->MarkForDeath();
+    DropPending();
+    mNewDocRes = generated;
+    mNewDocIsForm = false;
+    ClearProgressStr();
+}
+
 void HTMLView::NewHTMLDoc(UResourceImp* resource, bool openAsText)
 {
     SetFragment(resource->GetFragment());
@@ -385,6 +407,8 @@ void HTMLView::NewHTMLDoc(UResourceImp* resource, bool openAsText)
     SetEncoding(mEncoding);
     SetDocument(mDocument);
     SetFreshDocument();
+    // A new page starts at its top (its fragment, if any, is scrolled to once laid out).
+    ScrollTo(ZPoint(0, 0));
     ShowToScripts();
     if (mDocument && mDocument->Lock()) {
         mDocument->SetMarginWidth(mMarginWidth);
@@ -608,8 +632,9 @@ void HTMLView::Reload()
         return;
     ZString url(mDocumentURL);
     if (mDocument && mDocument->Lock()) {
+        // The page and its pictures are fetched again, not taken from the copies shown.
+        mDocument->KillImageResources();
         if (UResourceImp* resource = mDocument->GetResource()) {
-            // The page is fetched again, not taken from the copy it was shown from.
             resource->MarkForDeath();
             mDocument->SetResource(nullptr);
         }

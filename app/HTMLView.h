@@ -41,8 +41,9 @@ enum : uint32 {
     kStopCommand = 102,
 };
 
-// What the view hands to Parts that are not part of it: downloads, the visit history, the
-// bookmarks' times. Each may be missing; the view then leaves that step out.
+// What the view hands to the rest of the program, which is built above it: downloads, the
+// visit history, the bookmarks' times. Each may be missing; the view then leaves that step
+// out.
 struct HTMLViewHooks {
     // Saves the URL's resource to disk instead of showing it.
     void (*saveLink)(HTMLView* view, const char* url) = nullptr;
@@ -139,6 +140,7 @@ private:
     void DropPending();
     void PostToWorker(uint32 what);
     bool MakeImagePage();
+    void MakeUnshownPage();
     void DoRefresh();
     void TakeTitle();
     void ScrollToFragment(bool redraw, bool layingOut, bool* ended);

@@ -64,7 +64,7 @@ SimpleAlertHook GetSimpleAlertHook()
 
 void ShowSimpleAlertWindow(const char* text)
 {
-    auto* alert = new ZAlert("", text ? text : "", kOKButtonTitle);
+    auto* alert = new ZAlert(kApplicationName, text ? text : "", kOKButtonTitle);
     // The application's thread drives the display, so it cannot wait for the answer.
     ZApplication* application = ZApplication::Current();
     if (application && application->Thread() == find_thread(nullptr))

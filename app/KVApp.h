@@ -25,8 +25,8 @@ void SimpleAlert(const char* text);
 using SimpleAlertHook = void (*)(const char* text);
 void SetSimpleAlertHook(SimpleAlertHook hook);
 SimpleAlertHook GetSimpleAlertHook();
-// The alert itself, installed by the application at start-up: an untitled information alert
-// with "OK". On the application's own thread (which drives the display) it does not wait.
+// The alert itself, installed by the application at start-up: an information alert titled
+// with the program's name, with "OK". On the application's own thread (which drives the display) it does not wait.
 void ShowSimpleAlertWindow(const char* text);
 
 // "1 byte", "%d bytes", "%dK" or "%2.1f MB".

@@ -41,6 +41,7 @@
 #include "net/TrafficDump.h"
 #include "platform/OffscreenBitmaps.h"
 #include "platform/ZelFormControls.h"
+#include "platform/ZelImageServices.h"
 #include "platform/ZelPixels.h"
 #include "zel/interface/Screen.h"
 #include "zel/kernel/OS.h"
@@ -86,15 +87,11 @@ void InstallDocumentLayer()
     InstallDocumentServices(services);
 }
 
+// The platform's one set of pixel services: a picture decoded whole into a bitmap must stay
+// the platform's pixels, or the window's port has nothing it can draw.
 void InstallImageLayer()
 {
-    ImageServices services;
-    services.newPixels = [](bool dither) -> std::unique_ptr<Pixels> {
-        return std::make_unique<ZelPixels>(dither ? Dither::Yes : Dither::No);
-    };
-    services.screenIsColorMapped = [] { return ZScreen().ColorSpace() == Z_CMAP8; };
-    services.showAnimations = [] { return gPreferences.GetBool("ShowAnimations", true); };
-    InstallImageServices(services);
+    InstallImageServices(ZelImageServices([] { return gPreferences.GetBool("ShowAnimations", true); }));
 }
 
 // The document views' shared state: whether pages are drawn through offscreen bitmaps. An
@@ -219,7 +216,12 @@ ZString Kiravo::ArgumentToURL(const char* argument)
             path << directory << "/";
     }
     path << argument;
-    EscapeURL(path);
+    // A name holding '#', '?' or ';' is all name when the file is there; otherwise those
+    // characters keep their meaning in a URL (a fragment after the page's path).
+    if (access(path.String(), F_OK) == 0)
+        EscapeFilePath(path);
+    else
+        EscapeURL(path);
     url = "file://";
     url << path;
     return url;
@@ -323,17 +325,16 @@ bool Kiravo::QuitRequested()
     // The windows are asked, never locked from here: a window may be waiting for the main
     // thread (the display's events) while it holds its lock. The last browser window to
     // close asks the application again ('Wcls'), and then it quits.
-    bool browserWindows = false;
+    // Browser windows are counted by their own count, never found in the roster: a window
+    // that has counted itself out and said so may still be in the roster while it ends, and
+    // its notice will not come again.
     WindowRoster& roster = WindowRoster::Get();
     for (int32 i = roster.Count() - 1; i >= 0; i--) {
-        ZWindow* window = roster.At(i);
-        if (!window)
-            continue;
-        browserWindows = browserWindows || dynamic_cast<HTMLWindow*>(window);
-        window->PostMessage(Z_QUIT_REQUESTED);
+        if (ZWindow* window = roster.At(i))
+            window->PostMessage(Z_QUIT_REQUESTED);
     }
     mQuitAsked = true;
-    return !browserWindows;
+    return HTMLWindow::CountLiveWindows() == 0;
 }
 
 ZWindow* Kiravo::NewWindow()
@@ -342,7 +343,9 @@ ZWindow* Kiravo::NewWindow()
     bool fullScreen = gPreferences.GetBool("FullScreen", false);
     if (!home.IsEmpty())
         return NewWindowFromURL(home, kEncodingFromPrefs, nullptr, fullScreen, true, nullptr, true);
-    return NewWindowFromResource(nullptr, false, kEncodingFromPrefs, true, fullScreen, true, nullptr, true);
+    NewWindowOptions options;
+    options.fullScreen = fullScreen;
+    return NewWindowFromResource(nullptr, kEncodingFromPrefs, options);
 }
 
 ZWindow* Kiravo::NewWindowFromURL(const ZString& url, uint32 encoding, const char* formData, bool fullScreen,
@@ -353,6 +356,11 @@ ZWindow* Kiravo::NewWindowFromURL(const ZString& url, uint32 encoding, const cha
         return nullptr;
     URLParser parser;
     parser.SetURL(address.String());
+    NewWindowOptions options;
+    options.fullScreen = fullScreen;
+    options.showControls = showControls;
+    options.frame = frame;
+    options.resizable = resizable;
     if (parser.Scheme() == kFileScheme) {
         ZString errorText;
         UResourceImp* resource =
@@ -361,10 +369,11 @@ ZWindow* Kiravo::NewWindowFromURL(const ZString& url, uint32 encoding, const cha
             SimpleAlert(errorText.String());
             return nullptr;
         }
-        return NewWindowFromResource(resource, false, encoding, true, fullScreen, showControls, frame, resizable);
+        return NewWindowFromResource(resource, encoding, options);
     }
-    auto* window = static_cast<HTMLWindow*>(
-        NewWindowFromResource(nullptr, false, encoding, false, fullScreen, showControls, frame, resizable));
+    // Shown once the open request is queued behind it.
+    options.show = false;
+    auto* window = static_cast<HTMLWindow*>(NewWindowFromResource(nullptr, encoding, options));
     if (!window)
         return nullptr;
     ZMessage open(kOpenURLMessage);
@@ -378,8 +387,7 @@ ZWindow* Kiravo::NewWindowFromURL(const ZString& url, uint32 encoding, const cha
     return window;
 }
 
-ZWindow* Kiravo::NewWindowFromResource(UResourceImp* resource, bool textOnly, uint32 encoding, bool show,
-    bool fullScreen, bool showControls, const ZRect* frame, bool resizable)
+ZWindow* Kiravo::NewWindowFromResource(UResourceImp* resource, uint32 encoding, const NewWindowOptions& options)
 {
     if (resource && resource->GetContentType() && *resource->GetContentType() &&
         !IsShownType(resource->GetContentType())) {
@@ -387,9 +395,10 @@ ZWindow* Kiravo::NewWindowFromResource(UResourceImp* resource, bool textOnly, ui
         SimpleAlert(kFileCannotBeOpenedError);
         return nullptr;
     }
-    ZRect windowFrame = frame ? *frame : DefaultFrame();
-    auto* window = new HTMLWindow(windowFrame, resource, textOnly, encoding, fullScreen, showControls, resizable);
-    if (show)
+    ZRect windowFrame = options.frame ? *options.frame : DefaultFrame();
+    auto* window = new HTMLWindow(windowFrame, resource, options.textOnly, encoding, options.fullScreen,
+        options.showControls, options.resizable);
+    if (options.show)
         window->Show();
     else
         window->Run();
@@ -403,7 +412,7 @@ ZWindow* Kiravo::NewWindowFromError(const char* title, const char* message, uint
          << "</H1><HR>" << EscapeHTML(message ? message : "").c_str() << "<HR></BODY>";
     UResourceImp* resource = NewResourceFromData(page.String(), page.Length(), ZString(kErrorPageURL),
         ZString("text/html"), nullptr);
-    return NewWindowFromResource(resource, false, encoding, true, false, true, nullptr, true);
+    return NewWindowFromResource(resource, encoding, NewWindowOptions());
 }
 
 void Kiravo::ReloadAllWindows()

@@ -21,6 +21,16 @@ enum : uint32 {
     kOpenFilePanelMessage = 'opnf',
 };
 
+// How a new browser window is made and shown.
+struct NewWindowOptions {
+    bool textOnly = false;     // the page's source as text
+    bool show = true;          // shown at once, else only run until its page asks to be shown
+    bool fullScreen = false;
+    bool showControls = true;  // toolbar and location field
+    const ZRect* frame = nullptr;  // null: the default frame
+    bool resizable = true;
+};
+
 class Kiravo : public ZApplication {
 public:
     Kiravo();
@@ -46,8 +56,7 @@ public:
     // window.
     static ZWindow* NewWindowFromURL(const ZString& url, uint32 encoding, const char* formData, bool fullScreen,
         bool showControls, const ZRect* frame, bool resizable);
-    static ZWindow* NewWindowFromResource(UResourceImp* resource, bool textOnly, uint32 encoding, bool show,
-        bool fullScreen, bool showControls, const ZRect* frame, bool resizable);
+    static ZWindow* NewWindowFromResource(UResourceImp* resource, uint32 encoding, const NewWindowOptions& options);
     static ZWindow* NewWindowFromError(const char* title, const char* message, uint32 encoding);
     static void ReloadAllWindows();
     // A command-line argument as a URL: paths become absolute "file://" URLs.

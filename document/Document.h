@@ -196,6 +196,9 @@ public:
     void ShowBGImages(ImageDisplay display);
     // The image after `image` in document order (the first for null), or null.
     Glyph* GetNextImage(Glyph* image) const;
+    // Marks the cached copy of every picture of the page (the background's too) for death,
+    // so that the next load fetches each again.
+    void KillImageResources();
 
     Glyph* GetNextAnchor(Glyph* anchor) const;
     // The link clicked last, with its URL and target; the click is forgotten.
@@ -390,6 +393,9 @@ private:
     Parser* mWrittenParser = nullptr;
     ZList mRetiredParsers;
     ZList mRetiredRoots;
+    // The forms of a page replaced while written text was being tokenized: its controls,
+    // set aside with their root, still name them until the end.
+    ZList mRetiredForms;
     int32 mWriting = 0;
     jseVariable mDocumentVar = nullptr;
     BrowserWindow* mBrowserWindow = nullptr;

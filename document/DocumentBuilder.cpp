@@ -274,6 +274,10 @@ void DocumentBuilder::Finalize()
     CloseForm();
     CloseImageMap();
     CloseObject(false);
+    // The page is built: its last form is no longer this builder's to add to. The page's
+    // onLoad may write a new page, which deletes the forms.
+    mOpenForm = nullptr;
+    mInTextArea = false;
     if (mDocument->LockDocAndWindow()) {
         mDocument->Finalize();
         mDocument->UnlockDocAndWindow();

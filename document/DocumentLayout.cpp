@@ -3,6 +3,8 @@
 #include "document/Document.h"
 
 #include "document/DocumentServices.h"
+#include "foundation/ResourceServices.h"
+#include "foundation/UResourceImp.h"
 #include "html/HTMLTags.h"
 #include "layout/DocumentGlyph.h"
 #include "draw/DrawPort.h"
@@ -277,6 +279,31 @@ void Document::ShowBGImages(ImageDisplay display)
     mShowBGImages = display == ImageDisplay::Shown;
     if (mShowBGImages)
         LoadImages();
+}
+
+namespace {
+
+void KillCachedCopy(ResourceCache* cache, const char* url)
+{
+    if (!url || !*url)
+        return;
+    if (UResourceImp* copy = cache->Cached(url, true)) {
+        copy->MarkForDeath();
+        copy->RefCount(-1);
+    }
+}
+
+}  // namespace
+
+void Document::KillImageResources()
+{
+    ResourceCache* cache = GetResourceServices().cache;
+    if (!cache)
+        return;
+    for (int32 i = 0; i < mImages.CountItems(); i++)
+        KillCachedCopy(cache, PageImage::Of(static_cast<Glyph*>(mImages.ItemAt(i)))->GetSRC());
+    if (PageImage* background = BackgroundImage())
+        KillCachedCopy(cache, background->GetSRC());
 }
 
 Glyph* Document::GetNextImage(Glyph* image) const

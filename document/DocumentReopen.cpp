@@ -7,6 +7,7 @@
 #include "document/Document.h"
 
 #include "document/DocumentBuilder.h"
+#include "document/Form.h"
 #include "document/Parser.h"
 #include "layout/DocumentGlyph.h"
 #include "layout/PageSelection.h"
@@ -38,10 +39,15 @@ void Document::ResetPage()
     mPressedImage = nullptr;
     mClickedAnchor = nullptr;
     mMouseState = kMouseIdle;
-    if (mWriting > 0)
+    // The old page's forms go with it: their controls are about to be freed.
+    if (mWriting > 0) {
         mRetiredRoots.AddItem(mRootGlyph);
-    else
+        mRetiredForms.AddList(&mForms);
+        mForms.MakeEmpty();
+    } else {
         delete mRootGlyph;
+        DeleteForms();
+    }
     delete mSelection;
     mSelection = nullptr;
     delete mBGImage;
@@ -87,6 +93,9 @@ void Document::FreeRetired()
     for (int32 i = 0; i < mRetiredRoots.CountItems(); i++)
         delete static_cast<DocumentGlyph*>(mRetiredRoots.ItemAt(i));
     mRetiredRoots.MakeEmpty();
+    for (int32 i = 0; i < mRetiredForms.CountItems(); i++)
+        delete static_cast<Form*>(mRetiredForms.ItemAt(i));
+    mRetiredForms.MakeEmpty();
 }
 
 namespace {

@@ -230,12 +230,14 @@ void Form::Reset(DrawPort* port)
         input->Reset(port);
 }
 
-// Enter submits only in a form with one text field and at most one submit button.
+// Enter submits only in a form with one text field and at most one submit button. Only
+// SUBMIT controls count as buttons here: an image button answers IsSubmit too, but Enter
+// has no place clicked to send for it.
 InputGlyph* Form::SubmitTextField(InputGlyph* field)
 {
     InputGlyph* submit = nullptr;
     for (int32 i = 0; InputGlyph* input = GetInput(i); i++) {
-        if (input->IsSubmit()) {
+        if (input->IsSubmit() && !input->IsImage()) {
             if (submit)
                 return nullptr;
             submit = input;

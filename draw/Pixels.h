@@ -13,6 +13,9 @@
 #include "draw/UpdateRegion.h"
 #include "zel/support/SupportDefs.h"
 
+// Whether a buffer dithers its pixels to the screen's palette (for an 8-bit screen).
+enum class Dither { No, Yes };
+
 class Pixels {
 public:
     static constexpr int32 kColorCount = 256;

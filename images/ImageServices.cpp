@@ -20,13 +20,18 @@ void InstallImageServices(const ImageServices& services)
     sServices.Install(services);
 }
 
+ImageServices GetImageServices()
+{
+    return Services();
+}
+
 std::unique_ptr<Pixels> NewImagePixels()
 {
     ImageServices services = Services();
     if (!services.newPixels)
         return std::make_unique<MemoryPixels>();
-    bool dither = services.screenIsColorMapped && services.screenIsColorMapped();
-    return services.newPixels(dither);
+    bool mapped = services.screenIsColorMapped && services.screenIsColorMapped();
+    return services.newPixels(mapped ? Dither::Yes : Dither::No);
 }
 
 bool ShowAnimations()

@@ -5,12 +5,13 @@
 
 #include <memory>
 
-class Pixels;
+#include "draw/Pixels.h"
+
 class ZBitmap;
 
 struct ImageServices {
-    // A new, empty pixel buffer; `dither` asks for one that dithers to the screen's palette.
-    std::unique_ptr<Pixels> (*newPixels)(bool dither) = nullptr;
+    // A new, empty pixel buffer, dithering to the screen's palette or not.
+    std::unique_ptr<Pixels> (*newPixels)(Dither dither) = nullptr;
     // Whether the main screen shows 8-bit colour-mapped pixels.
     bool (*screenIsColorMapped)() = nullptr;
     bool (*showAnimations)() = nullptr;
@@ -20,6 +21,8 @@ struct ImageServices {
 
 // Replaces every service at once; what is installed must outlive its use.
 void InstallImageServices(const ImageServices& services);
+// The services installed now (for start-up checks).
+ImageServices GetImageServices();
 std::unique_ptr<Pixels> NewImagePixels();
 bool ShowAnimations();
 // A pixel buffer that shows the finished 32-bit bitmap and owns it (without the platform's,

@@ -472,6 +472,23 @@ Glyph* PageGlyph::Split(Glyph* glyph, int32 index)
     return rest;
 }
 
+// Whether the glyph continues a line of preformatted text: it is such text, or it stands
+// (without a break of its own, as a link or a picture may) after such text on the line.
+bool PageGlyph::InPreformattedLine(Glyph* glyph)
+{
+    if (glyph->IsText())
+        return glyph->GetStyle()->preformatted;
+    if (glyph->GetBreakType() >= kBreakSoft)
+        return false;
+    for (Glyph* before = glyph->PreviousSibling(); before; before = before->PreviousSibling()) {
+        if (before->IsText())
+            return before->GetStyle()->preformatted;
+        if (before == F().lineStart || before->GetBreakType() >= kBreakSoft)
+            return false;
+    }
+    return false;
+}
+
 Glyph* PageGlyph::Overflow(Glyph* glyph, float width)
 {
     Flow& flow = F();
@@ -479,11 +496,16 @@ Glyph* PageGlyph::Overflow(Glyph* glyph, float width)
         flow.x += width;
         return glyph->NextSibling();
     }
+    // Preformatted text is never wrapped: not inside a glyph, and not between the glyphs a
+    // line of it is made of where markup starts, wherever the pen already stands.
+    if (InPreformattedLine(glyph)) {
+        flow.x += width;
+        return glyph->NextSibling();
+    }
     if (glyph->IsText() && flow.rightMargin > flow.x) {
         auto* text = static_cast<TextGlyph*>(glyph);
         ZeroFit zeroFit = flow.x != flow.leftMargin ? ZeroFit::Allowed : ZeroFit::Refused;
-        int32 index = text->GetStyle()->preformatted ? text->GetTextCount()
-                                                     : text->BreakText(flow.rightMargin - flow.x, zeroFit, flow.port);
+        int32 index = text->BreakText(flow.rightMargin - flow.x, zeroFit, flow.port);
         if (index >= text->GetTextCount()) {
             flow.x += width;
             return glyph->NextSibling();
@@ -499,7 +521,7 @@ Glyph* PageGlyph::Overflow(Glyph* glyph, float width)
            breakAt->PreviousSibling() != flow.lineStart) {
         breakAt = breakAt->PreviousSibling();
         flow.x -= breakAt->GetWidth();
-        if (breakAt->IsText() && breakAt->GetWidth() > 1) {
+        if (breakAt->IsText() && breakAt->GetWidth() > 1 && !breakAt->GetStyle()->preformatted) {
             int32 index = static_cast<TextGlyph*>(breakAt)->BreakText(
                 breakAt->GetWidth() - 1, ZeroFit::Allowed, flow.port);
             if (index > 0)

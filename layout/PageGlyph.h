@@ -110,6 +110,7 @@ private:
     void FinishLeadingLine();
     Glyph* PlaceFloat(Glyph* glyph, float width);
     Glyph* Overflow(Glyph* glyph, float width);
+    bool InPreformattedLine(Glyph* glyph);
     Glyph* Split(Glyph* glyph, int32 index);
     bool BesideFloat(float y);
     void ForgetChild(Glyph* child);

@@ -226,10 +226,20 @@ void PageView::UpdateVerticalBar(float docHeight, ZRect frame)
     }
 }
 
+// The content is the used width plus a little room past the right edge, but that room alone
+// never makes a page overflow: a page exactly as wide as the view (a rule, a table of full
+// width) needs no horizontal bar.
+float PageView::HorizontalRange(float usedWidth, float frameWidth)
+{
+    if (usedWidth <= frameWidth)
+        return 0;
+    return usedWidth + kExtraWidth - frameWidth;
+}
+
 void PageView::UpdateHorizontalBar(float usedWidth, ZRect frame)
 {
     float content = usedWidth + kExtraWidth;
-    float range = std::max(0.0f, content - frame.Width());
+    float range = HorizontalRange(usedWidth, frame.Width());
     if (mHorizontal) {
         if ((range >= 1 && mScrollMode != kScrollModeNever) || mScrollMode == kScrollModeAlways)
             SetBar(mHorizontal, range, frame.Width() / content, frame.Width(), &mRestoreX);
@@ -322,7 +332,7 @@ ZPoint PageView::Limit() const
     if (!mDocument)
         return ZPoint(0, 0);
     ZRect frame = Frame();
-    return ZPoint(std::max(0.0f, mDocument->GetUsedWidth() + kExtraWidth - frame.Width()),
+    return ZPoint(HorizontalRange(mDocument->GetUsedWidth(), frame.Width()),
         std::max(0.0f, mDocument->GetHeight() - frame.Height()));
 }
 

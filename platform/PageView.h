@@ -113,6 +113,7 @@ private:
     void DrawDirect(const ZRect& rect);
     void UpdateVerticalBar(float docHeight, ZRect frame);
     void UpdateHorizontalBar(float usedWidth, ZRect frame);
+    static float HorizontalRange(float usedWidth, float frameWidth);
     void SetBar(ZScrollBar* bar, float range, float proportion, float page, float* restore);
     void ScrollWithin();
     ZPoint Limit() const;

@@ -5,9 +5,9 @@
 
 namespace {
 
-std::unique_ptr<Pixels> NewPixels(bool dither)
+std::unique_ptr<Pixels> NewPixels(Dither dither)
 {
-    return std::make_unique<ZelPixels>(dither ? Dither::Yes : Dither::No);
+    return std::make_unique<ZelPixels>(dither);
 }
 
 std::unique_ptr<Pixels> WrapBitmap(ZBitmap* bitmap)

@@ -15,8 +15,6 @@
 #include "draw/Pixels.h"
 #include "zel/interface/Bitmap.h"
 
-enum class Dither { No, Yes };
-
 class ZelPixels : public Pixels {
 public:
     explicit ZelPixels(Dither dither);

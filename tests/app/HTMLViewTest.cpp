@@ -262,6 +262,54 @@ TEST_F(HTMLViewTest, TypeItCannotShowIsSavedAndThePageStays)
     EXPECT_EQ(site + "page.html", DocumentURL());
 }
 
+// Without a way to save it, a reply the view cannot show is named in the window, in place of
+// the page, instead of leaving the window as it was without a word.
+TEST_F(HTMLViewTest, TypeItCannotShowIsSaidInTheWindowWhenItCannotBeSaved)
+{
+    ASSERT_TRUE(WriteTestFile(mSite.File("page.html"), "<TITLE>Kept</TITLE>"));
+    ASSERT_TRUE(WriteTestFile(mSite.File("archive.zip"), "PK\\3\\4 not shown"));
+    PythonPeer server("static_http.py", {mSite.Path()});
+    std::string site = "http://127.0.0.1:" + std::to_string(server.Port()) + "/";
+    ASSERT_TRUE(Load(site + "page.html"));
+    ASSERT_TRUE(WaitUntil([&] { return Title() == "Kept"; }));
+    HTMLViewHooks saved = HTMLView::GetHooks();
+    HTMLView::SetHooks(HTMLViewHooks());
+    bool loaded = Load(site + "archive.zip");
+    HTMLView::SetHooks(saved);
+    ASSERT_TRUE(loaded);
+    EXPECT_TRUE(WaitUntil([&] { return Title() == kApplicationName; })) << Title();
+    EXPECT_EQ(site + "archive.zip", DocumentURL());
+    std::string shown = WithView([](HTMLView* view) {
+        Document* document = view->GetDocument();
+        std::string text;
+        if (document && document->Lock()) {
+            text.assign(document->GetTextPool()->GetData(), size_t(document->GetTextLength()));
+            document->Unlock();
+        }
+        return text;
+    });
+    EXPECT_NE(std::string::npos, shown.find(kFileCannotBeOpenedError)) << shown;
+    EXPECT_TRUE(Saved().empty());
+}
+
+// The built-in start page is also the default home page: it never claims that a home page
+// failed to open.
+TEST_F(HTMLViewTest, TheStartPageDoesNotClaimTheHomePageFailed)
+{
+    ASSERT_TRUE(Load("kiravo:Startup.html"));
+    std::string shown = WithView([](HTMLView* view) {
+        Document* document = view->GetDocument();
+        std::string text;
+        if (document && document->Lock()) {
+            text.assign(document->GetTextPool()->GetData(), size_t(document->GetTextLength()));
+            document->Unlock();
+        }
+        return text;
+    });
+    EXPECT_NE(std::string::npos, shown.find("Welcome")) << shown;
+    EXPECT_EQ(std::string::npos, shown.find("because the home page could not be opened")) << shown;
+}
+
 TEST_F(HTMLViewTest, FailedLoadShowsItsErrorAndThePageStays)
 {
     ASSERT_TRUE(WriteTestFile(mSite.File("page.html"), "<TITLE>Kept</TITLE>"));
@@ -313,6 +361,61 @@ TEST_F(HTMLViewTest, FragmentsOfTheShownPageOnlyScroll)
         })) << WithView([](HTMLView* view) { return view->Bounds().top; }) << " anchor " << top;
         EXPECT_EQ(shown, ShownDocument());
         EXPECT_STREQ("", WithView([](HTMLView* view) { return view->GetFragment(); }));
+    }
+}
+
+// Each new page starts at its top, whatever the page before it was scrolled to.
+TEST_F(HTMLViewTest, ANewPageStartsAtItsTop)
+{
+    std::string tall = "<TITLE>Tall</TITLE>";
+    for (int i = 0; i < 300; i++)
+        tall += "<P>line " + std::to_string(i);
+    ASSERT_TRUE(WriteTestFile(mSite.File("a.html"), tall));
+    ASSERT_TRUE(WriteTestFile(mSite.File("b.html"), tall));
+    auto top = [&] { return WithView([](HTMLView* view) { return view->Bounds().top; }); };
+    auto scrollDown = [&] {
+        WithView([](HTMLView* view) {
+            view->ScrollTo(ZPoint(0, 2000));
+            return 0;
+        });
+        ASSERT_GT(top(), 1000);
+    };
+    ASSERT_TRUE(Load(FileURL(mSite.File("a.html"))));
+    scrollDown();
+    ASSERT_TRUE(Load(FileURL(mSite.File("b.html"))));
+    EXPECT_EQ(0, top());
+    scrollDown();
+    ASSERT_TRUE(Load(FileURL(mSite.File("a.html"))));
+    EXPECT_EQ(0, top());
+}
+
+// A page as wide as the view, or narrower, gets no horizontal scroll bar; one wider does.
+TEST_F(HTMLViewTest, AHorizontalScrollBarOnlyWhenThePageOverflows)
+{
+    struct Case {
+        const char* name;
+        std::string html;
+        bool bar;
+    } cases[] = {
+        {"short text", "<TITLE>T</TITLE><P>a few words", false},
+        {"a rule", "<TITLE>T</TITLE><P>text<HR><P>more", false},
+        {"a full-width table", "<TITLE>T</TITLE><TABLE WIDTH=100% BORDER=1><TR><TD>cell<TD>cell</TABLE>", false},
+        {"a long tall page", "<TITLE>T</TITLE>" + std::string(2000, ' ') + [] {
+            std::string text;
+            for (int i = 0; i < 200; i++)
+                text += "<P>line of text " + std::to_string(i);
+            return text;
+        }(), false},
+        {"a wide picture", "<TITLE>T</TITLE><IMG SRC=x.gif WIDTH=2000 HEIGHT=20>", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(WriteTestFile(mSite.File("page.html"), c.html));
+        ASSERT_TRUE(Load(FileURL(mSite.File("page.html"))));
+        // The bars follow the layout on the worker's next step.
+        snooze(100'000);
+        ASSERT_TRUE(Settle());
+        EXPECT_EQ(c.bar, WithView([](HTMLView* view) { return view->Bar(Z_HORIZONTAL) != nullptr; }));
     }
 }
 

@@ -12,6 +12,7 @@
 
 #include "app/KVApp.h"
 #include "app/Kiravo.h"
+#include "tests/support/TempHome.h"
 #include "tests/support/WaitUntil.h"
 #include "zel/interface/DisplayTest.h"
 #include "zel/interface/Screen.h"
@@ -51,6 +52,26 @@ TEST(ArgumentToURL, PathsBecomeEscapedFileURLs)
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.url, Kiravo::ArgumentToURL(c.argument).String()) << c.argument;
+}
+
+// A file whose name holds '#', '?' or ';' is opened as that file; a path naming no file
+// keeps its '#' as the start of a fragment.
+TEST(ArgumentToURL, NamesOfExistingFilesAreEscapedWhole)
+{
+    TempDir site;
+    for (const char* name : {"a#b.html", "q?x.html", "s;t.html"})
+        ASSERT_TRUE(WriteTestFile(site.File(name), "<P>here"));
+    struct Case {
+        std::string argument;
+        std::string url;
+    } cases[] = {
+        {site.File("a#b.html"), "file://" + site.Path() + "/a%23b.html"},
+        {site.File("q?x.html"), "file://" + site.Path() + "/q%3Fx.html"},
+        {site.File("s;t.html"), "file://" + site.Path() + "/s%3Bt.html"},
+        {site.File("gone.html#top"), "file://" + site.Path() + "/gone.html#top"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.url, Kiravo::ArgumentToURL(c.argument.c_str()).String()) << c.argument;
 }
 
 TEST(PositionWindowRect, CascadesNewWindowsClearOfOpenOnes)

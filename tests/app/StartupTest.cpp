@@ -40,8 +40,9 @@ std::string Quote(const std::string& word)
 }
 
 // Runs the probe in `cwd` with KIRAVO_HOME = home, offscreen unless an X display is named.
+// `env`: more NAME=VALUE words for the probe's environment.
 ProbeRun RunProbe(const std::string& home, const std::vector<std::string>& arguments, const std::string& cwd = ".",
-    const std::string& xDisplay = "")
+    const std::string& xDisplay = "", const std::string& env = "")
 {
     TempDir scratch;
     // On a real display the windowing library asks the session bus for a few services.
@@ -50,7 +51,7 @@ ProbeRun RunProbe(const std::string& home, const std::vector<std::string>& argum
     std::string display = xDisplay.empty() ? "KIRAVO_DISPLAY=offscreen"
                                             : "env -u KIRAVO_DISPLAY -u WAYLAND_DISPLAY DISPLAY=" + xDisplay +
                                                   " DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent";
-    std::string command = "cd " + Quote(cwd) + " && " + display + " KIRAVO_HOME=" + Quote(home) + " timeout 60 " +
+    std::string command = "cd " + Quote(cwd) + " && " + display + " KIRAVO_HOME=" + Quote(home) + " " + env + " timeout 60 " +
                           Quote(KIRAVO_PROBE_TOOL);
     for (const std::string& argument : arguments)
         command += " " + Quote(argument);
@@ -73,6 +74,66 @@ ProbeRun RunProbe(const std::string& home, const std::vector<std::string>& argum
 std::string Window(const std::string& title, const std::string& url)
 {
     return "window title=" + title + " url=" + url + " status=6 busy=0 shown=1 ink=1\n";
+}
+
+void Append32(std::string& out, uint32_t value)
+{
+    for (int shift = 24; shift >= 0; shift -= 8)
+        out += char(value >> shift & 0xFF);
+}
+
+uint32_t Crc32(const std::string& bytes)
+{
+    uint32_t crc = 0xFFFFFFFF;
+    for (unsigned char byte : bytes) {
+        crc ^= byte;
+        for (int bit = 0; bit < 8; bit++)
+            crc = (crc >> 1) ^ (0xEDB88320 & (0u - (crc & 1)));
+    }
+    return ~crc;
+}
+
+void AppendChunk(std::string& png, const char* type, const std::string& data)
+{
+    Append32(png, uint32_t(data.size()));
+    std::string body = type + data;
+    png += body;
+    Append32(png, Crc32(body));
+}
+
+// A width x height PNG of one colour: `colourType` 0 (grey), 2 (RGB), 3 (palette) or 6
+// (RGBA), its pixel bytes given; the image data is one stored deflate block.
+std::string SolidPNG(int width, int height, int colourType, const std::string& pixel, const std::string& palette = "")
+{
+    std::string rows;
+    for (int y = 0; y < height; y++) {
+        rows += '\0';
+        for (int x = 0; x < width; x++)
+            rows += pixel;
+    }
+    std::string zlib("\x78\x01\x01", 3);
+    zlib += char(rows.size() & 0xFF);
+    zlib += char(rows.size() >> 8);
+    zlib += char(~rows.size() & 0xFF);
+    zlib += char(~rows.size() >> 8 & 0xFF);
+    zlib += rows;
+    uint32_t a = 1, b = 0;
+    for (unsigned char byte : rows) {
+        a = (a + byte) % 65521;
+        b = (b + a) % 65521;
+    }
+    Append32(zlib, b << 16 | a);
+    std::string png("\x89PNG\r\n\x1a\n", 8);
+    std::string header;
+    Append32(header, uint32_t(width));
+    Append32(header, uint32_t(height));
+    header += std::string("\x08", 1) + char(colourType) + std::string(3, '\0');
+    AppendChunk(png, "IHDR", header);
+    if (!palette.empty())
+        AppendChunk(png, "PLTE", palette);
+    AppendChunk(png, "IDAT", zlib);
+    AppendChunk(png, "IEND", "");
+    return png;
 }
 
 class StartupTest : public ::testing::Test {
@@ -277,6 +338,68 @@ TEST_F(StartupTest, ContentFilterRulesApplyToPages)
             run.out)
             << run.err;
     }
+}
+
+// The program's own start-up installs every image service: without the bitmap wrapper a PNG
+// decoded whole became a memory buffer the window's port does not draw, and stayed blank.
+TEST_F(StartupTest, PNGPicturesOfEveryKindShowInTheWindow)
+{
+    struct Picture {
+        const char* name;
+        std::string png;
+        const char* colour;
+    } pictures[] = {
+        {"rgb.png", SolidPNG(24, 24, 2, "\xC0\x20\x30"), "c02030"},
+        {"grey.png", SolidPNG(24, 24, 0, "\x5A"), "5a5a5a"},
+        {"palette.png", SolidPNG(24, 24, 3, std::string(1, '\0'), "\x20\xB0\x40"), "20b040"},
+        {"rgba.png", SolidPNG(24, 24, 6, "\x30\x40\xD0\xFF"), "3040d0"},
+    };
+    std::string page = "<TITLE>Pictures</TITLE><P>Pictures:";
+    std::string colours;
+    std::string expected = "colours";
+    for (const Picture& picture : pictures) {
+        ASSERT_TRUE(WriteTestFile(mSite.File(picture.name), picture.png));
+        page += std::string("<IMG SRC=\"") + picture.name + "\"> ";
+        colours += std::string(colours.empty() ? "" : ",") + picture.colour;
+        expected += std::string(" ") + picture.colour + "=1";
+    }
+    ASSERT_TRUE(WriteTestFile(mSite.File("pictures.html"), page));
+    PythonPeer server("static_http.py", {mSite.Path()});
+    std::string url = "http://127.0.0.1:" + std::to_string(server.Port()) + "/pictures.html";
+    ProbeRun run = RunProbe(mHome.Home(), {url}, ".", "", "KIRAVO_PROBE_COLOURS=" + colours + " KIRAVO_PROBE_HOOKS=1");
+    EXPECT_EQ(0, run.status) << run.err;
+    EXPECT_EQ(Window("Pictures", url) + expected + "\nempty hooks: none\nwindows 1\n", run.out) << run.err;
+}
+
+// Closing the last window ends the program, every time: a window still in the roster while
+// it ended once made the application wait for a notice that had already come.
+TEST_F(StartupTest, ClosingTheLastWindowEndsTheProgramEveryTime)
+{
+    ASSERT_TRUE(WriteTestFile(mSite.File("a.html"), "<TITLE>A</TITLE><P>one"));
+    ASSERT_TRUE(WriteTestFile(mSite.File("b.html"), "<TITLE>B</TITLE><P>two"));
+    for (int round = 0; round < 12; round++) {
+        SCOPED_TRACE(round);
+        ProbeRun run = RunProbe(mHome.Home(), {mSite.File("a.html"), mSite.File("b.html")}, ".", "",
+            "KIRAVO_PROBE_CLOSE=1");
+        // timeout(1) answers 124 when the program had to be stopped.
+        ASSERT_EQ(0, run.status) << run.err;
+        ASSERT_NE(std::string::npos, run.out.find("windows 2\n")) << run.out;
+    }
+}
+
+// Reload fetches the page's pictures again too, not only the page: the server is asked for
+// each twice.
+TEST_F(StartupTest, ReloadFetchesThePicturesAgain)
+{
+    ASSERT_TRUE(WriteTestFile(mSite.File("page.html"), "<TITLE>Pictured</TITLE><P>dot: <IMG SRC=\"dot.png\">"));
+    ASSERT_TRUE(WriteTestFile(mSite.File("dot.png"), SolidPNG(4, 4, 2, "\x10\x20\x30")));
+    TempDir logs;
+    PythonPeer server("static_http.py", {mSite.Path(), logs.File("requests")});
+    std::string url = "http://127.0.0.1:" + std::to_string(server.Port()) + "/page.html";
+    ProbeRun run = RunProbe(mHome.Home(), {url}, ".", "", "KIRAVO_PROBE_RELOAD=1");
+    EXPECT_EQ(0, run.status) << run.err;
+    EXPECT_EQ(Window("Pictured", url) + "windows 1\n", run.out) << run.err;
+    EXPECT_EQ("/page.html\n/dot.png\n/page.html\n/dot.png\n", ReadTestFile(logs.File("requests")));
 }
 
 TEST_F(StartupTest, FailedLoopbackPageShowsItsError)

@@ -172,6 +172,59 @@ TEST_F(FormFixture, EnterSubmitsOnlyInSimpleForms)
     EXPECT_EQ(buttons->SubmitTextField(buttons->GetInput(0)), nullptr);
 }
 
+// What Enter in the form's first control sends: image buttons are not submit buttons here.
+TEST_F(FormFixture, EnterCountsOnlySubmitButtons)
+{
+    struct Case {
+        const char* html;
+        const char* url;  // "" when Enter submits nothing
+    } cases[] = {
+        {"<form action=s><input name=q value=v><input type=image name=go src=g.gif></form>", "http://h.test/dir/s?q=v"},
+        {"<form action=s><input name=q value=v><input type=submit name=go value=Go>"
+         "<input type=image name=pic src=g.gif></form>",
+            "http://h.test/dir/s?q=v&go=Go"},
+        {"<form action=s><input name=q value=v><input type=image name=a src=g.gif>"
+         "<input type=image name=b src=g.gif></form>",
+            "http://h.test/dir/s?q=v"},
+        {"<form action=s><input name=q value=v><input type=submit name=a value=A>"
+         "<input type=submit name=b value=B></form>",
+            ""},
+    };
+    std::string page;
+    for (const Case& c : cases)
+        page += c.html;
+    Build(page);
+    int32 index = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.html);
+        Form* form = FormAt(index++);
+        ASSERT_NE(form, nullptr);
+        InputGlyph* submitter = form->SubmitTextField(form->GetInput(0));
+        if (!*c.url) {
+            EXPECT_EQ(submitter, nullptr);
+            continue;
+        }
+        ASSERT_NE(submitter, nullptr);
+        ZString url;
+        std::unique_ptr<ZString> body(mDocument->FormSubmission(form, submitter, url));
+        EXPECT_EQ(std::string(c.url), url.String());
+    }
+}
+
+// Text written after the page was loaded replaces it: the old page's forms go with their
+// controls, and a form written into the new page is the one that submits.
+TEST_F(FormFixture, AReopenedPageHasOnlyItsOwnForms)
+{
+    Build("<form action=old><input name=a value=x><input type=submit name=go></form>");
+    ASSERT_NE(FormAt(0), nullptr);
+    const std::string written = "<form action=new><input name=b value=y></form>";
+    ASSERT_EQ(Z_OK, mDocument->ScriptWrite(written.c_str(), int32(written.size())));
+    Form* form = FormAt(0);
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(FormAt(1), nullptr);
+    EXPECT_EQ(Submit(-1).first, "http://h.test/dir/new?b=y");
+}
+
 TEST_F(FormFixture, TabGoesRoundTheTextFields)
 {
     Build("<form><input name=a><input type=checkbox name=c><input type=password name=p></form>"

@@ -3,9 +3,11 @@
 #include <SDL.h>
 #include <cairo.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "zel/app/ZMessage.h"
 #include "zel/interface/Bitmap.h"
@@ -162,6 +164,7 @@ struct SdlBackEnd::Record {
     SDL_Surface* surface = nullptr;  // the window surface pixels were last copied to
     uint64 shownPresents = 0;
     bool fullPresent = true;
+    bool raisePending = false;
 };
 
 struct SdlBackEnd::CaptureRequest {
@@ -306,9 +309,20 @@ void SdlBackEnd::Pump()
         for (SDL_Window* window : mDoomed)
             SDL_DestroyWindow(window);
         mDoomed.clear();
+        std::vector<Record*> raised;
         for (auto& entry : mRecords) {
             SyncWindow(*entry.second);
             ShowPixels(*entry.second);
+            if (entry.second->raisePending)
+                raised.push_back(entry.second.get());
+        }
+        // The newest request ends in front.
+        std::sort(raised.begin(), raised.end(),
+            [](const Record* a, const Record* b) { return a->applied.raiseRequests < b->applied.raiseRequests; });
+        for (Record* record : raised) {
+            record->raisePending = false;
+            if (record->window != nullptr)
+                SDL_RaiseWindow(record->window);
         }
         ApplyCursor();
         ServeCaptures();
@@ -385,8 +399,10 @@ void SdlBackEnd::SyncWindow(Record& record)
         else
             SDL_RestoreWindow(window);
     }
+    // Raised once every window is synced: a window shown later in the same round would
+    // otherwise cover one asked to come to the front.
     if (wishes.shown && wishes.raiseRequests != applied.raiseRequests)
-        SDL_RaiseWindow(window);
+        record.raisePending = true;
     applied = wishes;
 }
 

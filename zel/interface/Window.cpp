@@ -3,6 +3,7 @@
 #include <cairo.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cmath>
 #include <cstring>
@@ -231,13 +232,24 @@ void ZWindow::HandleActivation(bool active)
         WindowRoster::Get().BringToFront(this);
         {
             std::lock_guard<std::mutex> hold(mChannel->mutex);
-            mChannel->raiseRequests++;
+            static std::atomic<uint32> sRaiseStamp{0};
+            mChannel->raiseRequests = ++sRaiseStamp;
         }
         DisplayBackEnd::Get().WindowChanged(*mChannel);
         if (previous.IsValid()) {
             ZMessage message(Z_WINDOW_ACTIVATED);
             message.AddBool("active", false);
             previous.SendMessage(&message, static_cast<ZHandler*>(nullptr), 0);
+        }
+        // An alert waiting for its answer stays in front of the application's other
+        // windows, also of one that opens after it.
+        if (mFeel != Z_MODAL_APP_WINDOW_FEEL) {
+            ZMessenger modal = WindowRoster::Get().ShownModal(this);
+            if (modal.IsValid()) {
+                ZMessage message(Z_WINDOW_ACTIVATED);
+                message.AddBool("active", true);
+                modal.SendMessage(&message, static_cast<ZHandler*>(nullptr), 0);
+            }
         }
     } else {
         WindowRoster::Get().ClearActive(this);

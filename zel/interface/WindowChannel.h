@@ -33,7 +33,9 @@ struct WindowChannel {
     bool resizable = true;
     bool bordered = true;
     float minWidth = 0, maxWidth = 32767, minHeight = 0, maxHeight = 32767;
-    uint32 raiseRequests = 0;  // grows each time the window asks to come to the front
+    // Grows each time the window asks to come to the front: a stamp from one count shared by
+    // every window, so the newest request of several is known.
+    uint32 raiseRequests = 0;
 
     // The presented pixels (0x00RRGGBB words, row after row), their size, and the area
     // presented since the back end last looked.

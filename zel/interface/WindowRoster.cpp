@@ -66,6 +66,16 @@ void WindowRoster::BringToFront(ZWindow* window)
         std::rotate(mZOrder.begin(), found, found + 1);
 }
 
+ZMessenger WindowRoster::ShownModal(const ZWindow* except) const
+{
+    std::lock_guard<std::mutex> hold(mLock);
+    for (const Entry& entry : mWindows) {
+        if (entry.shown && entry.window != except && entry.window->Feel() == Z_MODAL_APP_WINDOW_FEEL)
+            return entry.messenger;
+    }
+    return ZMessenger();
+}
+
 ZWindow* WindowRoster::Front() const
 {
     std::lock_guard<std::mutex> hold(mLock);

@@ -35,6 +35,9 @@ public:
     // Clears the active window if it is this one.
     void ClearActive(ZWindow* window);
     ZWindow* Active() const;
+    // A messenger to a shown window of modal application feel other than `except` (invalid
+    // when there is none).
+    ZMessenger ShownModal(const ZWindow* except) const;
 
 private:
     struct Entry {

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/WaitUntil.h"
 #include "tests/zel/interface/ControlTestSupport.h"
 #include "zel/interface/Alert.h"
 #include "zel/interface/Button.h"
@@ -62,6 +63,25 @@ TEST_F(Alerts, ScriptedAnswersAreTakenInOrderWithoutShowing)
     ZAlert* alert = new ZAlert("", "Third", "A", "B");
     std::future<int32> answer = GoElsewhere(alert);
     ASSERT_EQ(DisplayTest::AnswerAlert(0), Z_OK);
+    EXPECT_EQ(answer.get(), 0);
+}
+
+// A window shown while an alert waits does not hide it: the alert comes back to the front.
+TEST_F(Alerts, AnAlertStaysInFrontOfWindowsShownAfterIt)
+{
+    ZAlert* alert = new ZAlert("Kiravo", "Could not open the file", "OK");
+    std::future<int32> answer = GoElsewhere(alert);
+    ASSERT_TRUE(WaitUntil([] { return ShownAlerts() == 1; }));
+    ControlWindow window;
+    window.Show({});
+    // Read without the alert's lock: both are single flags the test only watches.
+    EXPECT_TRUE(WaitUntil([alert] { return alert->IsFront() && alert->IsActive(); }));
+    // The answer goes to the front alert; one left behind is closed, so the test never waits
+    // for ever.
+    status_t answered = DisplayTest::AnswerAlert(0);
+    if (answered != Z_OK)
+        alert->PostMessage(Z_QUIT_REQUESTED);
+    EXPECT_EQ(answered, Z_OK);
     EXPECT_EQ(answer.get(), 0);
 }
 
