@@ -7,6 +7,7 @@
 // A port that overrides one of the three-component SetColor or SetBackColor forms hides the
 // one-value forms in its own scope; it adds `using DrawPort::SetColor;` (and SetBackColor).
 
+#include <atomic>
 #include "html/Style.h"
 #include "zel/support/Rect.h"
 #include "zel/support/SupportDefs.h"
@@ -82,8 +83,9 @@ public:
     ZRect GetClip() const { return mClip; }
     void SetPrintingMode(bool printing) { mPrinting = printing; }
     bool IsPrinting() const { return mPrinting; }
-    bool IsOffscreen() const { return mOffscreen; }
-    void SetOffscreen(bool offscreen) { mOffscreen = offscreen; }
+    // Set on the window's thread, read by the document's layout and drawing threads.
+    bool IsOffscreen() const { return mOffscreen.load(std::memory_order_relaxed); }
+    void SetOffscreen(bool offscreen) { mOffscreen.store(offscreen, std::memory_order_relaxed); }
     int32 GetBGColor() const { return mBackgroundColor; }
     int32 GetTextColor() const { return mTextColor; }
     int32 GetLinkColor() const { return mLinkColor; }
@@ -115,6 +117,6 @@ private:
     int32 mLinkColor = 0x0000FF;
     int32 mVisitedColor = 0x52188C;
     int32 mActiveColor = 0xFF0000;
-    bool mOffscreen = false;
+    std::atomic<bool> mOffscreen{false};
     bool mPrinting = false;
 };

@@ -50,7 +50,9 @@ UResourceImp::UResourceImp(const char* url, Store* store, ZMessenger* listener, 
 UResourceImp::~UResourceImp()
 {
     free(mURL);
-    free(mContentType);
+    free(mContentType.load());
+    for (char* type : mRetiredContentTypes)
+        free(type);
     free(mCacheName);
     delete mStore;
 }
@@ -85,8 +87,8 @@ int32 UResourceImp::CreateStore()
         auto store = std::make_unique<ZFileStore>(*mDestination);
         if (store->Open(ReadAll::No) != 0)
             return -1;
-        if (mContentType)
-            store->SetType(mContentType);
+        if (GetContentType())
+            store->SetType(GetContentType());
         if (mURL)
             store->SetSourceURL(mURL);
         SetStore(store.release());
@@ -311,7 +313,12 @@ void UResourceImp::SetURL(const char* url)
 void UResourceImp::SetContentType(const char* type)
 {
     ZAutolock lock(mLock);
-    mContentType = SetStr(mContentType, type);
+    char* old = mContentType.load(std::memory_order_relaxed);
+    if (old && type && strcmp(old, type) == 0)
+        return;
+    mContentType.store(type ? strdup(type) : nullptr, std::memory_order_release);
+    if (old)
+        mRetiredContentTypes.push_back(old);
 }
 
 void UResourceImp::SetCacheName(const char* name)

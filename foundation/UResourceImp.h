@@ -103,7 +103,9 @@ public:
     const char* GetURL() const { return mURL ? mURL : ""; }
     const char* GetFragment() const { return mFragment; }
     void SetContentType(const char* type);
-    const char* GetContentType() const { return mContentType; }
+    // The text stays valid as long as the resource: a replaced type is kept until the
+    // resource goes, since readers on other threads may still hold it.
+    const char* GetContentType() const { return mContentType.load(std::memory_order_acquire); }
     void SetCacheName(const char* name);
     const char* GetCacheName() const { return mCacheName; }
     void SetErrorMessage(const ZString& message);
@@ -152,7 +154,8 @@ private:
     Store* mStore = nullptr;
     char* mURL = nullptr;
     const char* mFragment = nullptr;
-    char* mContentType = nullptr;
+    std::atomic<char*> mContentType{nullptr};
+    std::vector<char*> mRetiredContentTypes;  // guarded by mLock
     std::atomic<int32> mContentLength{0};
     char* mCacheName = nullptr;
     std::atomic<int32> mDate{0};

@@ -64,7 +64,7 @@ ZView::ZView(ZMessage* archive)
     (void)sClassesRegistered;
     int32 packed;
     if (archive->FindInt32("_view_color", &packed) == Z_OK)
-        mViewColor = UnpackColor(packed);
+        mViewColor.store(UnpackColor(packed));
     if (archive->FindInt32("_high", &packed) == Z_OK)
         mState.high = UnpackColor(packed);
     if (archive->FindInt32("_low", &packed) == Z_OK)
@@ -93,7 +93,7 @@ status_t ZView::Archive(ZMessage* archive, bool deep) const
     archive->AddRect("_frame", mFrame);
     archive->AddInt32("_resize_mode", int32(mResizingMode));
     archive->AddInt32("_flags", int32(mFlags));
-    archive->AddInt32("_view_color", PackColor(mViewColor));
+    archive->AddInt32("_view_color", PackColor(ViewColor()));
     archive->AddInt32("_high", PackColor(mState.high));
     archive->AddInt32("_low", PackColor(mState.low));
     for (ZView* child : deep ? mChildren : std::vector<ZView*>()) {
@@ -887,9 +887,9 @@ void ZView::DrawTree(const ZRegion& update)
     area.IntersectWith(update);
     if (area.CountRects() > 0) {
         ZPoint offset = HostOffset();
-        if (mViewColor != Z_TRANSPARENT_32_BIT) {
+        if (rgb_color color = ViewColor(); color != Z_TRANSPARENT_32_BIT) {
             DrawState fill;
-            fill.high = mViewColor;
+            fill.high = color;
             Painter painter(mHost->DrawingSurface(), ZPoint(), area, fill);
             painter.FillRegion(area, Z_SOLID_HIGH);
             mHost->NoteDrawn(area.Frame());
@@ -909,9 +909,9 @@ void ZView::PrintTree(cairo_surface_t* surface, ZPoint offset, const ZRegion& cl
 {
     if (mHideLevel > 0 || clip.CountRects() == 0)
         return;
-    if (mViewColor != Z_TRANSPARENT_32_BIT) {
+    if (rgb_color color = ViewColor(); color != Z_TRANSPARENT_32_BIT) {
         DrawState fill;
-        fill.high = mViewColor;
+        fill.high = color;
         Painter painter(surface, ZPoint(), clip, fill);
         painter.FillRegion(clip, Z_SOLID_HIGH);
     }

@@ -7,6 +7,7 @@
 // Every call below that touches the window (drawing, geometry, focus, invalidation) needs the
 // window locked; the window's own thread holds the lock while it delivers messages.
 
+#include <atomic>
 #include <optional>
 #include <vector>
 
@@ -180,9 +181,10 @@ public:
 
     // Colours and drawing state. The view colour fills invalidated areas before Draw;
     // Z_TRANSPARENT_32_BIT leaves them as they are.
-    void SetViewColor(rgb_color color) { mViewColor = color; }
+    // The colour is set by the window's thread and read by a page's drawing threads.
+    void SetViewColor(rgb_color color) { mViewColor.store(color, std::memory_order_relaxed); }
     void SetViewColor(uint8 r, uint8 g, uint8 b, uint8 a = 255) { SetViewColor(make_color(r, g, b, a)); }
-    rgb_color ViewColor() const { return mViewColor; }
+    rgb_color ViewColor() const { return mViewColor.load(std::memory_order_relaxed); }
     // A bitmap repeated behind everything the view draws, over the view colour, from the
     // origin of the view's coordinates (so it scrolls with them); null removes it. The
     // caller keeps the bitmap alive while it is set.
@@ -320,7 +322,7 @@ private:
     uint32 mFlags;
     int32 mHideLevel = 0;
     bool mIsTop = false;
-    rgb_color mViewColor = {255, 255, 255, 255};
+    std::atomic<rgb_color> mViewColor{rgb_color{255, 255, 255, 255}};
     const ZBitmap* mViewBitmap = nullptr;
     DrawState mState;
     ZPoint mPen;

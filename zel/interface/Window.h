@@ -249,7 +249,8 @@ private:
     ZRect mUnzoomedFrame;
     bool mZoomed = false;
 
-    int32 mShowLevel = 1;
+    // Changed on the window's thread, asked from any.
+    std::atomic<int32> mShowLevel{1};
     bool mActive = false;
     bool mMinimized = false;
     bool mStarted = false;
