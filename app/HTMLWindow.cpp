@@ -382,7 +382,7 @@ void HTMLWindow::ShowHTML()
         resource->RefCount(1);
     document->Unlock();
     if (resource)
-        Kiravo::NewWindowFromResource(resource, true, mMainView->GetEncoding(), true, false, false, nullptr, true);
+        Kiravo::NewWindowFromResource(resource, mMainView->GetEncoding(), {.textOnly = true, .showControls = false});
 }
 
 void HTMLWindow::NewWindowCommand()
@@ -396,11 +396,11 @@ void HTMLWindow::NewWindowCommand()
                 break;
             }
             [[fallthrough]];
-        case 2: Kiravo::NewWindowFromResource(nullptr, false, kEncodingFromPrefs, true, false, true, nullptr, true); break;
+        case 2: Kiravo::NewWindowFromResource(nullptr, kEncodingFromPrefs, NewWindowOptions()); break;
         case 1: {
             ZString home = gPreferences.GetString("DefaultURL", "");
             if (home.IsEmpty())
-                Kiravo::NewWindowFromResource(nullptr, false, kEncodingFromPrefs, true, false, true, nullptr, true);
+                Kiravo::NewWindowFromResource(nullptr, kEncodingFromPrefs, NewWindowOptions());
             else
                 Kiravo::NewWindowFromURL(home, kEncodingFromPrefs, nullptr, false, true, nullptr, true);
             break;

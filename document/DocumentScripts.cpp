@@ -209,17 +209,19 @@ void Document::ExecuteScript(const char* text)
     ContextLock lock(mScriptContext);
     jseContext context = mScriptContext->Context();
     jseTemporaryScope scope(context);
+    // A script that a script wrote continues its writer's CPU budget, and the parsing
+    // between counts: scripts that write scripts without end stop like one runaway script.
+    // The page's objects are brought up to date within that budget too, so that their
+    // update does not start a fresh one.
+    Parser* parser = mParser ? mParser : mWrittenParser;
+    bool written = parser && parser->ReadingWrittenText();
+    if (written)
+        jseContinueBudget(context, true);
     RefreshDocumentVarOnce(binding, context);
     if (!mOwnNameGiven && strstr(text, kOwnNameWord)) {
         mOwnNameGiven = true;
         SetupGeneralInfo(false);
     }
-    // A script that a script wrote continues its writer's CPU budget, and the parsing
-    // between counts: scripts that write scripts without end stop like one runaway script.
-    Parser* parser = mParser ? mParser : mWrittenParser;
-    bool written = parser && parser->ReadingWrittenText();
-    if (written)
-        jseContinueBudget(context, true);
     if (jseVariable result = binding.interpret(context, mBrowserWindow, text))
         jseDestroyVariable(context, result);
     if (written)
