@@ -4,7 +4,14 @@
 
 #include <memory>
 
+#include "app/BackgroundSongs.h"
+
+#include "app/CacheSetup.h"
+#include "app/HTMLView.h"
 #include "app/Kiravo.h"
+#include "foundation/UResourceCache.h"
+#include "foundation/UResourceImp.h"
+#include "zel/storage/ZEntry.h"
 #include "app/ThreadRegistry.h"
 #include "zel/kernel/OS.h"
 #include "zel/midi/ZMidi.h"
@@ -125,4 +132,19 @@ bool Kiravo::HasCurrentSong()
 {
     ZAutolock hold(sSongLock);
     return sPlayer != nullptr;
+}
+
+void InstallSongHooks()
+{
+    HTMLViewHooks hooks = HTMLView::GetHooks();
+    hooks.playSong = [](UResourceImp* sound, bool loop) {
+        UResourceCache* cache = CurrentDiskCache();
+        const char* name = sound ? sound->GetCacheName() : nullptr;
+        ZEntry file;
+        entry_ref ref;
+        if (cache && name && *name && cache->GetFileFromCache(name, &file) == Z_OK && file.GetRef(&ref) == Z_OK)
+            Kiravo::StartSong(&ref, loop);
+    };
+    hooks.stopSong = [] { Kiravo::StopSong(); };
+    HTMLView::SetHooks(hooks);
 }

@@ -40,6 +40,11 @@ std::vector<std::pair<UResourceCache*, CacheLink*>>& Replaced()
 
 }  // namespace
 
+UResourceCache* CurrentDiskCache()
+{
+    return sCache;
+}
+
 UResourceCache* InstallDiskCache()
 {
     // Each install starts a fresh cache, so that a second one (a new settings folder) is not

@@ -14,3 +14,5 @@ UResourceCache* InstallDiskCache();
 // The thread "Cache init", or an error when it could not start.
 thread_id StartDiskCache();
 status_t CloseDiskCache();
+// The cache installed last, or null.
+UResourceCache* CurrentDiskCache();

@@ -256,7 +256,8 @@ void HTMLView::MessageReceived(ZMessage* message)
 void HTMLView::ResourceNotice(ZMessage* message)
 {
     void* pointer = nullptr;
-    if (message->FindPointer("ResourceImp", &pointer) == Z_OK && pointer) {
+    if (message->FindPointer("ResourceImp", &pointer) == Z_OK && pointer &&
+        !BackgroundSoundNotice(message, pointer)) {
         if (mNewDocRes)
             SetProgress(mNewDocRes->GetStatus(), 0, 0);
         if (pointer == mNewDocRes) {
@@ -443,6 +444,7 @@ void HTMLView::SetFragment(const char* name)
 
 void HTMLView::DeleteDoc(bool wait)
 {
+    DropBackgroundSound();
     // Whatever still runs for the old document (its parser, its images) no longer reaches
     // this view.
     if (mPortLink) {

@@ -45,6 +45,10 @@ enum : uint32 {
 // visit history, the bookmarks' times. Each may be missing; the view then leaves that step
 // out.
 struct HTMLViewHooks {
+    // The page's background song: played from its fetched resource, once or in a loop, and
+    // stopped when the page goes.
+    void (*playSong)(UResourceImp* sound, bool loop) = nullptr;
+    void (*stopSong)() = nullptr;
     // Saves the URL's resource to disk instead of showing it.
     void (*saveLink)(HTMLView* view, const char* url) = nullptr;
     void (*addHistoryEntry)(const char* url, const char* title) = nullptr;
@@ -130,6 +134,11 @@ protected:
 
 private:
     void ResourceNotice(ZMessage* message);
+    // The page's background sound: fetched once the page names it, played when whole, let
+    // go with the page.
+    void FetchBackgroundSound();
+    bool BackgroundSoundNotice(const ZMessage* message, const void* resource);
+    void DropBackgroundSound();
     void ScriptRequest(ZMessage* message);
     void ShowToScripts();
     void HandleOpenURL(ZMessage* message);
@@ -153,6 +162,8 @@ private:
 
     uint32 mEncoding;
     UResourceImp* mNewDocRes;
+    // The page's background sound being fetched or played (a reference and a listener).
+    UResourceImp* mBGSound = nullptr;
     ZString mFragment;
     ZString mTitle;
     ZString mHistoryTitle;

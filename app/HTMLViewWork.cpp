@@ -20,6 +20,7 @@ void HTMLView::DoWork(bool redraw)
     if (!mDocument)
         return;
     TakeTitle();
+    FetchBackgroundSound();
     ZRect rect = Window() ? Window()->Bounds() : Bounds();
     int32 result = kIdleNothing;
     float height = -1;

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "app/BackgroundSongs.h"
 #include "app/CacheSetup.h"
 #include "app/CookieAlert.h"
 #include "app/FontSettingsLink.h"
@@ -161,6 +162,7 @@ void Kiravo::Init()
         gConnectionMgr = new ConnectionManager;
     InitDocumentViews();
     InstallWindowHooks();
+    InstallSongHooks();
     StartScripts();
 }
 

@@ -573,3 +573,42 @@ TEST_F(HTMLViewTest, LinkTargetsChooseTheView)
 }
 
 }  // namespace
+
+// A page's background sound is fetched and handed to the song player once whole, with its
+// loop flag; the song stops when the page goes. A page from the network never plays a file
+// of the user's.
+TEST_F(HTMLViewTest, ABackgroundSongPlaysWithItsPageAndStopsWhenItGoes)
+{
+    static std::mutex sSongLock;
+    static std::vector<std::string> sSongs;
+    HTMLViewHooks saved = HTMLView::GetHooks();
+    HTMLViewHooks hooks = saved;
+    hooks.playSong = [](UResourceImp* sound, bool loop) {
+        std::lock_guard<std::mutex> lock(sSongLock);
+        sSongs.push_back(std::string("play ") + sound->GetURL() + (loop ? " loop" : " once"));
+    };
+    hooks.stopSong = [] {
+        std::lock_guard<std::mutex> lock(sSongLock);
+        sSongs.push_back("stop");
+    };
+    HTMLView::SetHooks(hooks);
+    auto reply = [](const char* type, const std::string& body) {
+        return Reply(std::string("HTTP/1.0 200 OK\r\nContent-Type: ") + type +
+                     "\r\nConnection: close\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body);
+    };
+    const std::string song("MThd\0\0\0\6\0\0\0\1\0\x60MTrk\0\0\0\4\0\xFF\x2F\0", 26);
+    ScriptedServer server({reply("text/html", "<TITLE>Song</TITLE><BGSOUND SRC=\"song.mid\" LOOP=-1>words"),
+        reply("audio/midi", song),
+        reply("text/html", "<TITLE>Local</TITLE><BGSOUND SRC=\"file:///etc/hostname\">words")});
+    ASSERT_TRUE(Load(server.URL("/page.html")));
+    auto songs = [] {
+        std::lock_guard<std::mutex> lock(sSongLock);
+        return sSongs;
+    };
+    EXPECT_TRUE(WaitUntil([&] { return !songs().empty(); })) << "the song was never played";
+    ASSERT_TRUE(Load(server.URL("/local.html")));
+    EXPECT_EQ("Local", Title());
+    snooze(100'000);
+    EXPECT_EQ(songs(), (std::vector<std::string>{"play " + server.URL("/song.mid") + " loop", "stop"}));
+    HTMLView::SetHooks(saved);
+}
