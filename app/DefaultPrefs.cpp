@@ -43,6 +43,7 @@ constexpr DefaultInt32Pref kDefaultInt32Prefs[] = {
     {"DefaultEncoding", 14},
     {"NumTodaysLinks", 10},
     {"DrawOffscreen", 2},
+    {"ScriptHeapLimit", 256},
     {nullptr, 0},
 };
 

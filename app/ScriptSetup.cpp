@@ -1,9 +1,11 @@
 #include "app/ScriptSetup.h"
 
+#include <algorithm>
 #include <atomic>
 #include <vector>
 
 #include "app/KVApp.h"
+#include "app/Preferences.h"
 #include "app/ScriptDialogs.h"
 #include "app/Strings.h"
 #include "app/ThreadRegistry.h"
@@ -35,9 +37,19 @@ void InstallBinding()
         rows.push_back({row->type, row->description, row->suffixes});
     rows.push_back({nullptr, nullptr, nullptr});
     InstallBrowserBinding(version.long_info, version.short_info, rows.data());
+    ScriptBinding binding = GetScriptBinding();
+    binding.heapLimit = ScriptHeapLimit();
+    InstallScriptBinding(binding);
 }
 
 }  // namespace
+
+size_t ScriptHeapLimit()
+{
+    int32 megabytes = gPreferences.GetInt32("ScriptHeapLimit", kDefaultScriptHeapMegabytes);
+    megabytes = std::clamp(megabytes, kLeastScriptHeapMegabytes, kMostScriptHeapMegabytes);
+    return size_t(megabytes) << 20;
+}
 
 ZString ScriptCookieText(const char* url)
 {

@@ -4,7 +4,16 @@
 // registry, cookie list, dialogs as alerts). Started once at start-up, stopped at quit after
 // the registered threads have been killed.
 
+#include <cstddef>
+
 #include "zel/support/ZString.h"
+
+// The most a page's script heap may hold, from the "ScriptHeapLimit" preference (in MB,
+// kept between 16 MB and 4 GB).
+inline constexpr int32 kDefaultScriptHeapMegabytes = 256;
+inline constexpr int32 kLeastScriptHeapMegabytes = 16;
+inline constexpr int32 kMostScriptHeapMegabytes = 4096;
+size_t ScriptHeapLimit();
 
 void StartScripts();
 void StopScripts();

@@ -21,7 +21,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int32 kKeyCount = 19 + 15 + 7 + 1 + 6 * 6;
+constexpr int32 kKeyCount = 19 + 16 + 7 + 1 + 6 * 6;
 
 mode_t ModeOf(const std::string& path)
 {
