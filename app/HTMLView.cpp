@@ -408,8 +408,12 @@ void HTMLView::NewHTMLDoc(UResourceImp* resource, bool openAsText)
     SetEncoding(mEncoding);
     SetDocument(mDocument);
     SetFreshDocument();
-    // A new page starts at its top (its fragment, if any, is scrolled to once laid out).
+    // A new page starts at its top (its fragment, if any, is scrolled to once laid out); a
+    // page shown again goes back to where its user left it.
+    TakeRestorePoint();
+    mRecordScroll = false;
     ScrollTo(ZPoint(0, 0));
+    mRecordScroll = true;
     ShowToScripts();
     if (mDocument && mDocument->Lock()) {
         mDocument->SetMarginWidth(mMarginWidth);
@@ -685,6 +689,7 @@ void HTMLView::ClearProgressStr()
 void HTMLView::ClearBusy()
 {
     mBusy = false;
+    RestoreScrollPosition();
     UpdateURLView();
 }
 

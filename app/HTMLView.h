@@ -44,7 +44,12 @@ enum : uint32 {
 // What the view hands to the rest of the program, which is built above it: downloads, the
 // visit history, the bookmarks' times. Each may be missing; the view then leaves that step
 // out.
+struct ExtraPageData;
+
 struct HTMLViewHooks {
+    // The scroll position and form values kept with the page the view shows in its window's
+    // back/forward history, or null (a frame view, or no history).
+    ExtraPageData* (*pageData)(HTMLView* view) = nullptr;
     // The page's background song: played from its fetched resource, once or in a loop, and
     // stopped when the page goes.
     void (*playSong)(UResourceImp* sound, bool loop) = nullptr;
@@ -127,6 +132,10 @@ public:
     ZMessenger* GetMessenger() { return &mMessenger; }
     uint32 GetEncoding() const { return mEncoding; }
 
+    // Scrolls, and records the place with the page's history entry.
+    void ScrollTo(ZPoint where) override;
+    using PageView::ScrollTo;
+
 protected:
     void DoWork() override { DoWork(false); }
     // Relayout runs on the worker's thread once there is one.
@@ -136,6 +145,10 @@ private:
     void ResourceNotice(ZMessage* message);
     // The page's background sound: fetched once the page names it, played when whole, let
     // go with the page.
+    // The page's place in the history: each scroll is recorded with the current entry, and a
+    // page shown again goes back to the recorded place once it is laid out that far.
+    void TakeRestorePoint();
+    void RestoreScrollPosition();
     void FetchBackgroundSound();
     bool BackgroundSoundNotice(const ZMessage* message, const void* resource);
     void DropBackgroundSound();
@@ -164,6 +177,9 @@ private:
     UResourceImp* mNewDocRes;
     // The page's background sound being fetched or played (a reference and a listener).
     UResourceImp* mBGSound = nullptr;
+    // Where the page shown is to be scrolled once it is long enough (y < 0: nowhere).
+    ZPoint mRestorePoint{-1, -1};
+    bool mRecordScroll = true;
     ZString mFragment;
     ZString mTitle;
     ZString mHistoryTitle;

@@ -45,6 +45,7 @@ void HTMLView::DoWork(bool redraw)
     }
     if (newHeight != height)
         UpdateScrollBars();
+    RestoreScrollPosition();
     bool ended = false;
     ScrollToFragment(redraw, result == kIdleLater, &ended);
     if (ended)

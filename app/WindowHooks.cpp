@@ -21,6 +21,14 @@ void UpdateControls(HTMLView* view)
         content->UpdateControls();
 }
 
+// The scroll position and form values kept with the page a main view shows.
+ExtraPageData* PageData(HTMLView* view)
+{
+    KVBaseView* content = view->IsSubview() ? nullptr : KVBaseView::Enclosing(view);
+    PageHistory* entry = content ? content->GetLinkHistory()->Current() : nullptr;
+    return entry ? entry->GetExtra() : nullptr;
+}
+
 // Page scripts see the window's back/forward history through these three.
 int32 HistoryLength(HTMLView* view)
 {
@@ -48,6 +56,7 @@ void InstallWindowHooks()
     HTMLViewHooks hooks = HTMLView::GetHooks();
     hooks.addLinkHistory = AddLinkHistory;
     hooks.updateControls = UpdateControls;
+    hooks.pageData = PageData;
     hooks.historyLength = HistoryLength;
     hooks.historyItem = HistoryItem;
     hooks.historyGo = HistoryGo;

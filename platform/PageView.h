@@ -95,6 +95,8 @@ public:
     void GetFontFromStyle(const Style& style, ZFont* font) const;
 
 protected:
+    // The farthest the page can be scrolled as it is laid out now.
+    ZPoint Limit() const;
     // Hooks for the browser's document view.
     virtual bool ShowsFrameset() const { return false; }
     // Parses the document's data again, for a new encoding.
@@ -116,7 +118,6 @@ private:
     static float HorizontalRange(float usedWidth, float frameWidth);
     void SetBar(ZScrollBar* bar, float range, float proportion, float page, float* restore);
     void ScrollWithin();
-    ZPoint Limit() const;
 
     Document* mDocument = nullptr;
     uint32 mEncoding = 0;

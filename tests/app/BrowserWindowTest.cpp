@@ -562,3 +562,35 @@ TEST_F(ScriptedBrowserWindowTest, ScriptsSeeAndMoveInTheWindowsHistory)
     Send(open);
     EXPECT_TRUE(ShowsTitle("Page b")) << "the page's history.go(-2) did not move the window back";
 }
+
+// Going back to a long page, or reloading it, brings the user to where they had scrolled,
+// once the page is laid out that far; a page reached by a link starts at its top.
+TEST_F(BrowserWindowTest, APageShownAgainGoesBackToItsPlace)
+{
+    std::string text = "<TITLE>Page long</TITLE>";
+    for (int i = 0; i < 600; i++)
+        text += "<P>Line " + std::to_string(i) + " of a long page";
+    ASSERT_TRUE(WriteTestFile(mSite.File("long.html"), text));
+    Open("long");
+    auto top = [&] { return Locked([&] { return mWindow->MainView()->Bounds().top; }); };
+    Locked([&] {
+        mWindow->MainView()->ScrollTo(ZPoint(0, 3000));
+        return 0;
+    });
+    ASSERT_EQ(3000, top());
+    Open("a");
+    EXPECT_EQ(0, top()) << "a new page starts at its top";
+    Send(ZMessage(kContentBackMessage));
+    ASSERT_TRUE(ShowsTitle("Page long"));
+    EXPECT_TRUE(WaitUntil([&] { return top() == 3000; })) << "back to the page left it at " << top();
+    Locked([&] {
+        mWindow->MainView()->ScrollTo(ZPoint(0, 1200));
+        return 0;
+    });
+    Send(ZMessage(kContentReloadMessage));
+    ASSERT_TRUE(ShowsTitle("Page long"));
+    EXPECT_TRUE(WaitUntil([&] { return top() == 1200; })) << "the reloaded page is at " << top();
+    Send(ZMessage(kContentForwardMessage));
+    ASSERT_TRUE(ShowsTitle("Page a"));
+    EXPECT_EQ(0, top());
+}
