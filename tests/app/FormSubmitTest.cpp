@@ -99,6 +99,36 @@ protected:
         return control;
     }
 
+    // The view of the form's button at `index`, once the page's layout has placed it.
+    ZView* ButtonView(int32 index)
+    {
+        ZView* view = nullptr;
+        EXPECT_TRUE(WaitUntil([&] {
+            ZelControl* control = Input<ZelControl>(index);
+            if (!control || !mWindow->Lock())
+                return false;
+            view = control->View();
+            mWindow->Unlock();
+            return view != nullptr;
+        })) << "the button at " << index << " was never placed";
+        return view;
+    }
+
+    // The text view of the form's field at `index`, once placed.
+    ZView* FieldView(int32 index)
+    {
+        ZView* view = nullptr;
+        EXPECT_TRUE(WaitUntil([&] {
+            ZelInputText* field = Input<ZelInputText>(index);
+            if (!field || !mWindow->Lock())
+                return false;
+            view = field->TextView();
+            mWindow->Unlock();
+            return view != nullptr;
+        })) << "the field at " << index << " was never placed";
+        return view;
+    }
+
     void ClickView(ZView* view)
     {
         ASSERT_TRUE(view);
@@ -164,11 +194,11 @@ TEST_F(FormSubmitTest, TypedFieldsGoInTheQueryOfAGet)
 {
     ScriptedServer server({Page(FormPage("get")), Page("<title>Sent</title>sent")});
     ASSERT_TRUE(Load(server.URL("/form.html")));
-    ClickView(Input<ZelInputText>(0)->TextView());
+    ClickView(FieldView(0));
     Type("a b&c");
-    ClickView(Input<ZelInputText>(1)->TextView());
+    ClickView(FieldView(1));
     Type("pw");
-    ClickView(Input<ZelControl>(3)->View());
+    ClickView(ButtonView(3));
     ASSERT_TRUE(WaitUntil([&] { return Title() == "Sent"; }));
     EXPECT_EQ(SecondRequest(server), "GET /send?q=a+b%26c&p=pw&c=on&go=Go HTTP/1.1");
 }
@@ -183,9 +213,9 @@ TEST_F(FormSubmitTest, APostWarnsFirstAndSendsItsBodyOnlyWhenContinued)
         ScriptedServer server({Page(FormPage("post")), Page("<title>Sent</title>sent")});
         ASSERT_TRUE(Load(server.URL("/form.html")));
         DisplayTest::ScriptAlertAnswers({test.answer});
-        ClickView(Input<ZelInputText>(0)->TextView());
+        ClickView(FieldView(0));
         Type("x");
-        ClickView(Input<ZelControl>(3)->View());
+        ClickView(ButtonView(3));
         std::vector<std::string> warnings;
         ASSERT_TRUE(WaitUntil([&] {
             warnings = DisplayTest::TakeScriptedAlertTexts();
@@ -210,12 +240,12 @@ TEST_F(FormSubmitTest, ResetBringsBackThePageValuesAndSendsNothing)
                                 "<input type=reset></form>"),
         Page("<title>Sent</title>sent")});
     ASSERT_TRUE(Load(server.URL("/form.html")));
+    ClickView(FieldView(0));
     auto* field = Input<ZelInputText>(0);
-    ClickView(field->TextView());
     Type("more");
     // The click put the caret before the page's text.
     EXPECT_EQ(FieldText(field), "morestart");
-    ClickView(Input<ZelControl>(2)->View());
+    ClickView(ButtonView(2));
     // The button's press reaches the document view as a message of its own.
     EXPECT_TRUE(WaitUntil([&] { return FieldText(field) == "start"; })) << FieldText(field);
     EXPECT_EQ(SecondRequest(server), "");
@@ -245,7 +275,7 @@ TEST_F(FormSubmitTest, ThePreferenceDecidesTheWarningOnAPlainPage)
         ASSERT_TRUE(Load(server.URL("/form.html")));
         DisplayTest::ScriptAlertAnswers({1});
         int32 fields = std::string(test.form).find("name=b") != std::string::npos ? 2 : 1;
-        ClickView(Input<ZelControl>(fields)->View());
+        ClickView(ButtonView(fields));
         ASSERT_TRUE(WaitUntil([&] { return Title() == "Sent"; }));
         EXPECT_EQ(DisplayTest::TakeScriptedAlertTexts().size(), test.warned ? 1u : 0u) << test.option;
         DisplayTest::ScriptAlertAnswers({});
@@ -270,7 +300,7 @@ TEST_F(FormSubmitTest, ASecurePageWarnsBeforeSendingToAPlainAddress)
     ASSERT_TRUE(secure.Start()) << secure.Log();
     ASSERT_TRUE(Load("https://127.0.0.1:" + std::to_string(secure.Port()) + "/form.html"));
     DisplayTest::ScriptAlertAnswers({0});
-    ClickView(Input<ZelControl>(1)->View());
+    ClickView(ButtonView(1));
     std::vector<std::string> warnings;
     ASSERT_TRUE(WaitUntil([&] {
         warnings = DisplayTest::TakeScriptedAlertTexts();
