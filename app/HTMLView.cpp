@@ -162,6 +162,7 @@ void HTMLView::NewHTMLDocFromURL(const ZString& url, bool isForm, ZString* post,
     DropPending();
     mNewDocRes = resource;
     mNewDocIsForm = isForm;
+    SavePageValues();
     if (HTMLViewHooks hooks = GetHooks(); addToHistory && hooks.addLinkHistory)
         hooks.addLinkHistory(this, address.String());
     SetProgress(kStoreOpening, 0, 0);
@@ -401,9 +402,13 @@ void HTMLView::NewHTMLDoc(UResourceImp* resource, bool openAsText)
     void* engine = PageScriptEngine();
     bool scripts = engine && !openAsText &&
                    (gPreferences.GetBool("EnableJavaScript", true) || BeginsWithNoCase(mDocumentURL.String(), "kiravo:"));
+    // A page shown again from the history gets back the values its user had entered.
+    std::unique_ptr<CLinkedList> saved = mForceCache ? SavedPageValues() : nullptr;
     mDocument = Document::CreateFromResource(mConnectionManager, resource, port, openAsText, mEncoding, mForceCache,
-        nullptr, mWorkerThread->GetMessenger(), mIsSubview ? Name() : nullptr, -1, nullptr, mScriptWindow,
+        saved.get(), mWorkerThread->GetMessenger(), mIsSubview ? Name() : nullptr, -1, nullptr, mScriptWindow,
         scripts ? engine : nullptr);
+    if (mDocument)
+        mDocument->KeepSavedValues(std::move(saved));
     mTitle = "";
     SetEncoding(mEncoding);
     SetDocument(mDocument);

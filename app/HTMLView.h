@@ -17,6 +17,7 @@
 #include "zel/support/ZString.h"
 
 struct BrowserWindow;
+class CLinkedList;
 class ConnectionManager;
 class Document;
 class DrawPort;
@@ -47,9 +48,11 @@ enum : uint32 {
 struct ExtraPageData;
 
 struct HTMLViewHooks {
-    // The scroll position and form values kept with the page the view shows in its window's
-    // back/forward history, or null (a frame view, or no history).
-    ExtraPageData* (*pageData)(HTMLView* view) = nullptr;
+    // The window's back/forward history entry of a main view: the current entry's id (0 for
+    // none, and always for a frame view), and the scroll position and form values kept with
+    // the entry of that id, or null when it is gone.
+    uint64 (*currentPage)(HTMLView* view) = nullptr;
+    ExtraPageData* (*pageData)(HTMLView* view, uint64 id) = nullptr;
     // The page's background song: played from its fetched resource, once or in a loop, and
     // stopped when the page goes.
     void (*playSong)(UResourceImp* sound, bool loop) = nullptr;
@@ -149,6 +152,11 @@ private:
     // page shown again goes back to the recorded place once it is laid out that far.
     void TakeRestorePoint();
     void RestoreScrollPosition();
+    // The shown page's form values go with its history entry when another page is asked
+    // for; a page shown again from the history gets a copy of its entry's values.
+    void SavePageValues();
+    std::unique_ptr<CLinkedList> SavedPageValues();
+    ExtraPageData* ShownPageData();
     void FetchBackgroundSound();
     bool BackgroundSoundNotice(const ZMessage* message, const void* resource);
     void DropBackgroundSound();
@@ -180,6 +188,8 @@ private:
     // Where the page shown is to be scrolled once it is long enough (y < 0: nowhere).
     ZPoint mRestorePoint{-1, -1};
     bool mRecordScroll = true;
+    // The history entry of the page shown (0: none).
+    uint64 mShownPage = 0;
     ZString mFragment;
     ZString mTitle;
     ZString mHistoryTitle;

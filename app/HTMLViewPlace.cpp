@@ -1,10 +1,22 @@
 // A page's place in its window's back/forward history: every scroll of the page is recorded
-// with the current entry, and a page shown again (back, forward, reload) goes back to the
-// recorded place once it has been laid out that far, or as far as it goes once it has
-// loaded. A fragment in the address wins over the recorded place.
+// with its entry, and a page shown again (back, forward, reload) goes back to the recorded
+// place once it has been laid out that far, or as far as it goes once it has loaded; a
+// fragment in the address wins over the recorded place. The form values the user entered go
+// with the entry when another page is asked for, and come back with the page.
+//
+// The view finds its entry by id each time, so an entry the history has deleted is never
+// touched.
 
 #include "app/HTMLView.h"
 #include "app/PageHistory.h"
+#include "document/Document.h"
+#include "layout/InputValueItem.h"
+
+ExtraPageData* HTMLView::ShownPageData()
+{
+    HTMLViewHooks hooks = GetHooks();
+    return mShownPage && hooks.pageData ? hooks.pageData(this, mShownPage) : nullptr;
+}
 
 void HTMLView::ScrollTo(ZPoint where)
 {
@@ -12,8 +24,7 @@ void HTMLView::ScrollTo(ZPoint where)
     // A place still to be restored is not overwritten by the scrolls of the page's layout.
     if (!mRecordScroll || mRestorePoint.y >= 0)
         return;
-    HTMLViewHooks hooks = GetHooks();
-    if (ExtraPageData* data = hooks.pageData ? hooks.pageData(this) : nullptr) {
+    if (ExtraPageData* data = ShownPageData()) {
         ZRect bounds = Bounds();
         data->x = bounds.left;
         data->y = bounds.top;
@@ -22,9 +33,10 @@ void HTMLView::ScrollTo(ZPoint where)
 
 void HTMLView::TakeRestorePoint()
 {
-    mRestorePoint = ZPoint(-1, -1);
     HTMLViewHooks hooks = GetHooks();
-    ExtraPageData* data = hooks.pageData ? hooks.pageData(this) : nullptr;
+    mShownPage = hooks.currentPage ? hooks.currentPage(this) : 0;
+    mRestorePoint = ZPoint(-1, -1);
+    ExtraPageData* data = ShownPageData();
     if (data && (data->x > 0 || data->y > 0))
         mRestorePoint = ZPoint(data->x, data->y);
 }
@@ -43,4 +55,23 @@ void HTMLView::RestoreScrollPosition()
     ZPoint place = mRestorePoint;
     mRestorePoint = ZPoint(-1, -1);
     ScrollTo(place);
+}
+
+void HTMLView::SavePageValues()
+{
+    ExtraPageData* data = ShownPageData();
+    if (!data || !mDocument || !mDocument->Lock())
+        return;
+    std::unique_ptr<CLinkedList> values(mDocument->UserValues());
+    mDocument->Unlock();
+    if (values)
+        data->values = std::move(values);
+}
+
+std::unique_ptr<CLinkedList> HTMLView::SavedPageValues()
+{
+    HTMLViewHooks hooks = GetHooks();
+    uint64 current = hooks.currentPage ? hooks.currentPage(this) : 0;
+    ExtraPageData* data = current && hooks.pageData ? hooks.pageData(this, current) : nullptr;
+    return data ? InputValueItem::CopyList(data->values.get()) : nullptr;
 }

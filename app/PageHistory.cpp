@@ -1,9 +1,18 @@
 #include "app/PageHistory.h"
 
+#include <atomic>
+
 #include "app/TextBound.h"
 #include "document/FrameList.h"
 
+namespace {
+
+std::atomic<uint64> sNextId{0};
+
+}  // namespace
+
 PageHistory::PageHistory(const char* url, const char* target, FrameList* frameList)
+    : mId(sNextId.fetch_add(1) + 1)
 {
     SetURL(url);
     SetTarget(target);

@@ -4,6 +4,7 @@
 // and form values, and its title. Entries form a chain: the next node is one step forward,
 // the previous one step back.
 
+#include <memory>
 #include <vector>
 
 #include "foundation/LinkedList.h"
@@ -14,8 +15,8 @@ class FrameList;
 struct ExtraPageData {
     float x = 0;
     float y = 0;
-    // Form values the user entered; owned by the entry and deleted with it.
-    std::vector<ZString> values;
+    // Form values the user entered (saved values of the page's controls), or null.
+    std::unique_ptr<CLinkedList> values;
 };
 
 class PageHistory : public CLinkable {
@@ -34,6 +35,9 @@ public:
     const char* GetTitle() const { return mTitle.String(); }
     FrameList* GetFrameList() const { return mFrameList; }
     ExtraPageData* GetExtra() { return &mExtra; }
+    // Never the same for two entries of a run (never 0), so a view can find its page's
+    // entry again, or learn that it is gone, without holding a pointer to it.
+    uint64 Id() const { return mId; }
 
     void SetURL(const char* url);
     void SetTarget(const char* target);
@@ -56,4 +60,5 @@ private:
     ZString mTitle;
     FrameList* mFrameList = nullptr;
     ExtraPageData mExtra;
+    uint64 mId;
 };

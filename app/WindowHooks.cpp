@@ -21,12 +21,30 @@ void UpdateControls(HTMLView* view)
         content->UpdateControls();
 }
 
-// The scroll position and form values kept with the page a main view shows.
-ExtraPageData* PageData(HTMLView* view)
+// A main view's entries of its window's back/forward history.
+LinkHistory* MainViewHistory(HTMLView* view)
 {
     KVBaseView* content = view->IsSubview() ? nullptr : KVBaseView::Enclosing(view);
-    PageHistory* entry = content ? content->GetLinkHistory()->Current() : nullptr;
-    return entry ? entry->GetExtra() : nullptr;
+    return content ? content->GetLinkHistory() : nullptr;
+}
+
+uint64 CurrentPage(HTMLView* view)
+{
+    LinkHistory* history = MainViewHistory(view);
+    PageHistory* entry = history ? history->Current() : nullptr;
+    return entry ? entry->Id() : 0;
+}
+
+// The scroll position and form values kept with the entry of that id, or null when the
+// history no longer holds it.
+ExtraPageData* PageData(HTMLView* view, uint64 id)
+{
+    LinkHistory* history = MainViewHistory(view);
+    for (int32 i = 0; history && i < history->CountItems(); i++) {
+        if (PageHistory* entry = history->ItemAt(i); entry->Id() == id)
+            return entry->GetExtra();
+    }
+    return nullptr;
 }
 
 // Page scripts see the window's back/forward history through these three.
@@ -56,6 +74,7 @@ void InstallWindowHooks()
     HTMLViewHooks hooks = HTMLView::GetHooks();
     hooks.addLinkHistory = AddLinkHistory;
     hooks.updateControls = UpdateControls;
+    hooks.currentPage = CurrentPage;
     hooks.pageData = PageData;
     hooks.historyLength = HistoryLength;
     hooks.historyItem = HistoryItem;

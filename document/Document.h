@@ -9,6 +9,7 @@
 // neither). A document whose drawing port has no window (the text rendering) takes its own
 // lock alone there, so nothing is skipped for want of a window.
 
+#include <memory>
 #include "html/Style.h"
 #include "foundation/Bucket.h"
 #include "foundation/Counted.h"
@@ -151,6 +152,8 @@ public:
     // The saved values of every control of every form in order, owned by the caller; null
     // when the page has no controls.
     CLinkedList* UserValues() const;
+    // Keeps the saved values the page's builder reads for as long as the document lives.
+    void KeepSavedValues(std::unique_ptr<CLinkedList> values) { mKeptSavedValues = std::move(values); }
 
     // Framesets, as the builder reads FRAMESET and FRAME. FRAMESETs nest at most this deep.
     static constexpr int32 kMaxFrameNesting = 16;
@@ -278,6 +281,7 @@ public:
     const char* GetFrameName() const { return mFrameName.String(); }
 
 private:
+    std::unique_ptr<CLinkedList> mKeptSavedValues;
     void StartParser(UResourceImp* resource, bool openAsText, CLinkedList* savedValues);
     enum class HandlerResult { NotRun, Allowed, Refused };
     void RefreshDocumentVarOnce(const ScriptBinding& binding, jseContext context);

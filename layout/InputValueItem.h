@@ -17,6 +17,9 @@ public:
     bool IsSelected() const { return mSelected; }
     CLinkedList* Nested() const { return mNested.get(); }
 
+    // A copy of a whole list of saved values, nested lists included; null for null.
+    static std::unique_ptr<CLinkedList> CopyList(const CLinkedList* values);
+
 private:
     ZString mValue;
     bool mSelected;

@@ -21,6 +21,11 @@
 #include "app/URLTextControl.h"
 #include "app/URLView.h"
 #include "app/ScriptSetup.h"
+#include "platform/MonoText.h"
+#include "platform/ZelInputText.h"
+#include "platform/ZelFormControls.h"
+#include "document/Document.h"
+#include "document/Form.h"
 #include "app/WindowHooks.h"
 #include "document/DocumentServices.h"
 #include "document/GlyphFactories.h"
@@ -593,4 +598,53 @@ TEST_F(BrowserWindowTest, APageShownAgainGoesBackToItsPlace)
     Send(ZMessage(kContentForwardMessage));
     ASSERT_TRUE(ShowsTitle("Page a"));
     EXPECT_EQ(0, top());
+}
+
+// A browser window whose pages show the platform's form controls.
+class FormBrowserWindowTest : public BrowserWindowTest {
+protected:
+    static void SetUpTestSuite()
+    {
+        BrowserWindowTest::SetUpTestSuite();
+        sSaved = GetDocumentServices();
+        DocumentServices services = sSaved;
+        InstallFormControls(services, GetFormControlTexts());
+        InstallDocumentServices(services);
+    }
+    static void TearDownTestSuite() { InstallDocumentServices(sSaved); }
+
+    // The text of the first field of the shown page's first form, "" while there is none.
+    std::string FirstFieldText()
+    {
+        return Locked([&] {
+            Document* document = mWindow->MainView()->GetDocument();
+            Form* form = document ? document->GetNextForm(nullptr) : nullptr;
+            auto* field = form ? dynamic_cast<ZelInputText*>(form->GetInput(0)) : nullptr;
+            return std::string(field && field->TextView() ? field->TextView()->Text() : "");
+        });
+    }
+
+    static inline DocumentServices sSaved;
+};
+
+// What the user typed into a form comes back with the page when they go back to it.
+TEST_F(FormBrowserWindowTest, GoingBackBringsBackWhatTheUserTyped)
+{
+    ASSERT_TRUE(WriteTestFile(mSite.File("form.html"),
+        "<TITLE>Page form</TITLE><FORM ACTION=x><INPUT NAME=q VALUE=start><INPUT NAME=r></FORM>"));
+    Open("form");
+    ASSERT_TRUE(WaitUntil([&] { return FirstFieldText() == "start"; })) << "the field was never placed";
+    Locked([&] {
+        Form* form = mWindow->MainView()->GetDocument()->GetNextForm(nullptr);
+        dynamic_cast<ZelInputText*>(form->GetInput(0))->TextView()->SetText("typed by the user");
+        return 0;
+    });
+    Open("a");
+    Send(ZMessage(kContentBackMessage));
+    ASSERT_TRUE(ShowsTitle("Page form"));
+    EXPECT_TRUE(WaitUntil([&] { return FirstFieldText() == "typed by the user"; }))
+        << "the field shows \"" << FirstFieldText() << "\"";
+    // A visit by a new link shows the page's own values.
+    Open("form");
+    EXPECT_TRUE(WaitUntil([&] { return FirstFieldText() == "start"; })) << FirstFieldText();
 }

@@ -218,5 +218,5 @@ TEST(PageHistoryBounds, TitlesAndFrameNamesAreCutAtWholeCharacters)
     entry.SetTarget(std::string(5000, 'n').c_str());
     EXPECT_EQ(strlen(entry.Target()), size_t(PageHistory::kMaxNameBytes));
     EXPECT_EQ(entry.GetExtra()->x, 0);
-    EXPECT_TRUE(entry.GetExtra()->values.empty());
+    EXPECT_EQ(entry.GetExtra()->values, nullptr);
 }
