@@ -12,6 +12,7 @@
 
 class UResourceImp;
 struct entry_ref;
+class ZView;
 class ZWindow;
 
 enum : uint32 {
@@ -61,6 +62,12 @@ public:
     static void ReloadAllWindows();
     // A command-line argument as a URL: paths become absolute "file://" URLs.
     static ZString ArgumentToURL(const char* argument);
+
+    // A link dragged out of a view: the drop target may ask for it as a bookmark file or a
+    // text clipping, whose file HandleCopyTarget then writes.
+    static ZMessage LinkDragMessage(const char* url);
+    static void DragLink(const char* url, ZRect rect, ZView* view);
+    static void HandleCopyTarget(const ZMessage* reply);
 
     // Background songs. Each request runs on a thread of its own, so callers never wait; one
     // song at most is current in the process, and starting one ends the one before.

@@ -2,10 +2,12 @@
 
 #include <cmath>
 
+#include "app/Kiravo.h"
 #include "app/Preferences.h"
 #include "app/TBitmapButton.h"
 #include "app/ToolbarIcons.h"
 #include "app/URLTextControl.h"
+#include "zel/app/AppDefs.h"
 #include "zel/interface/Window.h"
 
 namespace {
@@ -120,4 +122,22 @@ void URLView::Draw(ZRect updateRect)
     StrokeLine(b.RightTop(), b.RightBottom());
     StrokeLine(b.RightBottom(), b.LeftBottom());
     DrawPageIcon(this, ZPoint(b.left + 7, b.top + 6));
+}
+
+void URLView::MouseDown(ZPoint where)
+{
+    if (kPageIconRect.Contains(where) && mTextControl) {
+        Kiravo::DragLink(mTextControl->Text(), kPageIconRect, this);
+        return;
+    }
+    ZView::MouseDown(where);
+}
+
+void URLView::MessageReceived(ZMessage* message)
+{
+    if (message->what == Z_COPY_TARGET) {
+        Kiravo::HandleCopyTarget(message);
+        return;
+    }
+    ZView::MessageReceived(message);
 }

@@ -27,6 +27,11 @@ public:
     void AttachedToWindow() override;
     void Draw(ZRect updateRect) override;
     void FrameResized(float width, float height) override;
+    // A press on the page icon drags the field's address out as a link.
+    void MouseDown(ZPoint where) override;
+    void MessageReceived(ZMessage* message) override;
+
+    static constexpr ZRect kPageIconRect{5, 5, 21, 21};
 
     void SetTargetForButtons(ZHandler* handler);
     // Other indexes are ignored, and so is a button the strip does not have.

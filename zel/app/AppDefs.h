@@ -13,7 +13,11 @@ enum : uint32 {
     Z_SIMPLE_DATA = 'DATA',     // dragged or pasted data
     Z_PULSE = '_PUL',
     Z_NODE_MONITOR = 'NDMN',
+    Z_COPY_TARGET = 'DDCP',     // a drag's action: the drop target names a file for the data
 };
+
+// The type of a drag whose data the drop target may ask for as a file.
+inline constexpr char Z_FILE_MIME_TYPE[] = "application/octet-stream";
 
 // Default capacity of a looper's message port.
 constexpr int32 Z_LOOPER_PORT_DEFAULT_CAPACITY = 200;
