@@ -50,6 +50,8 @@ std::string LongPage()
 
 class FindTest : public ::testing::Test {
 protected:
+    static constexpr bigtime_t kWait = 10'000'000;
+
     static void SetUpTestSuite()
     {
         InitPrefs();
@@ -126,7 +128,7 @@ protected:
     void Send(ZMessage message)
     {
         ZMessage reply;
-        ASSERT_EQ(Z_OK, ZMessenger(mWindow).SendMessage(&message, &reply));
+        ASSERT_EQ(Z_OK, ZMessenger(mWindow).SendMessage(&message, &reply, kWait, kWait));
     }
 
     void Search(const char* text)
@@ -199,7 +201,7 @@ protected:
         ZMessage key(Z_KEY_DOWN);
         key.AddString("bytes", bytes);
         ZMessage reply;
-        FindWindow::Current().SendMessage(&key, &reply);
+        EXPECT_EQ(Z_OK, FindWindow::Current().SendMessage(&key, &reply, kWait, kWait)) << "key " << int(bytes[0]);
     }
 
     TempDir mSite;
