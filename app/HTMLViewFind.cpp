@@ -80,6 +80,11 @@ bool HTMLView::FindText(const char* text, bool wrap)
     std::vector<ZRect> rects = MatchRects(mDocument, result.match);
     mDocument->Unlock();
     if (!result.match.Found()) {
+        // A search that wrapped to the top let go of the match it started from.
+        if (result.wrapped) {
+            InvalidateFound();
+            mFound = TextMatch();
+        }
         Beep();
         return false;
     }

@@ -211,7 +211,8 @@ protected:
 }  // namespace
 
 // Each search goes on from the last match: down to the one split over two text runs, far
-// below the first screen, then once round to the top; only text that is nowhere beeps.
+// below the first screen, then once round to the top; only text that is nowhere beeps, and
+// that search, having gone round the page, lets go of the match it started from.
 TEST_F(FindTest, FindsEachOccurrenceScrollsToItWrapsOnceAndBeepsOnlyForNothing)
 {
     int32 beeps = BeepCount();
@@ -240,9 +241,14 @@ TEST_F(FindTest, FindsEachOccurrenceScrollsToItWrapsOnceAndBeepsOnlyForNothing)
     EXPECT_LT(ViewTop(), 300) << "scrolled back up to line 5";
     EXPECT_EQ(beeps, BeepCount()) << "no beep while the text is somewhere";
 
+    int32 marked = DarkPixels();
     Search("haystack");
     EXPECT_TRUE(WaitUntil([&] { return BeepCount() == beeps + 1; })) << "text that is nowhere beeps";
-    EXPECT_EQ(first, Locked([&] { return mWindow->MainView()->FoundText(); })) << "the match shown stays";
+    EXPECT_FALSE(Locked([&] { return mWindow->MainView()->FoundText(); }).Found())
+        << "the search went round the page and let go of the match";
+    EXPECT_LT(DarkPixels(), marked - 200) << "the match is no longer shown inverted";
+    Search("needle");
+    EXPECT_EQ(first, NextMatch({})) << "searched from the top";
 
     // The same search made directly reports what it found, without the wrap.
     EXPECT_TRUE(Locked([&] { return mWindow->MainView()->FindString("needle"); }));
