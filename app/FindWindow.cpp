@@ -16,6 +16,15 @@ ZMessenger sWindow;
 ZRect sLastPosition = FindWindow::kFirstFrame;
 ZString sLastFindString;
 
+// A window too busy to take a message within this long does not hold the caller's thread.
+constexpr bigtime_t kPostTimeout = 100'000;
+
+status_t PostTo(const ZMessenger& target, uint32 what)
+{
+    ZMessage message(what);
+    return target.SendMessage(&message, static_cast<ZHandler*>(nullptr), kPostTimeout);
+}
+
 }  // namespace
 
 FindWindow::FindWindow(ZRect frame, const char* text)
@@ -64,7 +73,7 @@ ZMessenger FindWindow::Current()
 void FindWindow::Find(ZWindow*)
 {
     ZMessenger open = Current();
-    if (open.IsValid() && open.SendMessage(kActivateMessage) == Z_OK)
+    if (open.IsValid() && PostTo(open, kActivateMessage) == Z_OK)
         return;
     FindWindow* window = nullptr;
     {
@@ -81,7 +90,7 @@ void FindWindow::Find(ZWindow*)
 void FindWindow::FindAgain(ZWindow* window)
 {
     ZMessenger open = Current();
-    if (open.IsValid() && open.SendMessage(FindPanel::kFindMessage) == Z_OK)
+    if (open.IsValid() && PostTo(open, FindPanel::kFindMessage) == Z_OK)
         return;
     ZString text = LastFindString();
     if (text.IsEmpty())
@@ -97,5 +106,5 @@ void FindWindow::DoFind(ZWindow* window, const char* text)
     ZMessenger target = window ? ZMessenger(window) : HTMLWindow::FrontmostMessenger();
     ZMessage find(kFindTextMessage);
     find.AddString("findthis", text);
-    target.SendMessage(&find, static_cast<ZHandler*>(nullptr), HTMLView::kWorkerPostTimeout);
+    target.SendMessage(&find, static_cast<ZHandler*>(nullptr), kPostTimeout);
 }
