@@ -243,6 +243,7 @@ void HTMLView::MessageReceived(ZMessage* message)
         case kOpenURLMessage: HandleOpenURL(message); break;
         case kStopCommand: StopCommand(); break;
         case kReloadPageMessage: Reload(); break;
+        case kFindTextMessage: FindCommand(message); break;
         case kScriptCloseMessage:
         case kScriptBlurMessage:
         case kScriptFocusMessage:
@@ -460,6 +461,7 @@ void HTMLView::DeleteDoc(bool wait)
         HTMLViewPort::Cut(*mPortLink);
         mPortLink.reset();
     }
+    mFound = TextMatch();
     if (PageView::GetDocument())
         SetDocument(nullptr);
     // Scripts stop taking references to the document before this view gives up its own.

@@ -13,6 +13,7 @@
 #include "foundation/Store.h"
 #include "zel/app/ZMessage.h"
 #include "zel/app/ZMessenger.h"
+#include "app/TextFinder.h"
 #include "platform/PageView.h"
 #include "zel/support/ZString.h"
 
@@ -39,6 +40,7 @@ enum : uint32 {
     kProgressLockMessage = 'prlk', // "locked"
     kURLTextMessage = 'html',      // "url", "select"
     kReloadPageMessage = 'rldp',
+    kFindTextMessage = 'find',     // "findthis"
     kStopCommand = 102,
 };
 
@@ -105,6 +107,13 @@ public:
     void Stop();
     void Reload();
     void DeleteDoc(bool wait);
+
+    // Finding text (HTMLViewFind.cpp). The page has no text selection of its own yet: the
+    // view keeps the last match, shows it inverted and searches on from its end. Whether
+    // the text was found after the match (or from the top without one); beeps when not.
+    bool FindString(const char* text);
+    TextMatch FoundText() const { return mFound; }
+    void Draw(ZRect update) override;
 
     // The worker's step: lay out what has arrived and draw it (window locked by the caller).
     void DoWork(bool redraw);
@@ -178,6 +187,9 @@ private:
     void PostToWindowView(ZMessage* message, const char* viewName);
     DrawPort* NewPort();
     void HandleFormMessage(ZMessage* message);
+    void FindCommand(ZMessage* message);
+    bool FindText(const char* text, bool wrap);
+    void InvalidateFound();
     void SubmitForm(Form* form, InputGlyph* input);
     void SendForm(ZMessage* open, Form* form);
 
@@ -208,6 +220,8 @@ private:
     // The shown document's port reaches this view through it; cut when the document goes.
     std::shared_ptr<HTMLViewLink> mPortLink;
     ZMessage mLastProgress{kProgressClearMessage};
+    // The last text found in the shown document, in its text pool; none for a new one.
+    TextMatch mFound;
     ZString mReferrer;
     ZString mNewDocReferrer;
     int32 mLastModified = 0;

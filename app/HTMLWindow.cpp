@@ -4,6 +4,7 @@
 #include <cstring>
 #include <mutex>
 
+#include "app/FindWindow.h"
 #include "app/HTMLView.h"
 #include "app/KVApp.h"
 #include "app/KVBaseView.h"
@@ -218,6 +219,12 @@ HTMLWindow* HTMLWindow::FrontmostHTMLWindow()
     return sWindowList.empty() ? nullptr : sWindowList.front();
 }
 
+ZMessenger HTMLWindow::FrontmostMessenger()
+{
+    std::lock_guard<std::mutex> lock(sListLock);
+    return sWindowList.empty() ? ZMessenger() : ZMessenger(sWindowList.front());
+}
+
 std::vector<HTMLWindow*> HTMLWindow::WindowList()
 {
     std::lock_guard<std::mutex> lock(sListLock);
@@ -260,6 +267,21 @@ void HTMLWindow::PassToFocus(ZMessage* message)
     ZHandler* handler = focus && focus != mMainView ? static_cast<ZHandler*>(focus) : mMainView;
     if (handler)
         PostMessage(message, handler);
+}
+
+// The Find menu command opens the find window; a search the find window sends goes to the
+// document view with the focus (a frame's), else to the main one.
+void HTMLWindow::FindCommand(ZMessage* message)
+{
+    if (message->HasString("findthis")) {
+        auto* focus = dynamic_cast<HTMLView*>(CurrentFocus());
+        if (HTMLView* target = focus ? focus : mMainView)
+            PostMessage(message, target);
+        return;
+    }
+    FindWindow::Find(this);
+    if (ZMenuItem* item = mEditMenu ? mEditMenu->FindItem(kFindAgainItemTitle) : nullptr)
+        item->SetEnabled(true);
 }
 
 void HTMLWindow::OpenInMainView(const char* url)
@@ -318,6 +340,8 @@ void HTMLWindow::MessageReceived(ZMessage* message)
         }
         case Z_SIMPLE_DATA: DropReceived(message); break;
         case 'ophm': ShowHTML(); break;
+        case kFindTextMessage: FindCommand(message); break;
+        case 'fndg': FindWindow::FindAgain(this); break;
         case 'adbk':
         case 'dpnt':
         case 'save':

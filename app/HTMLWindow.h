@@ -10,6 +10,7 @@
 #include <atomic>
 #include <vector>
 
+#include "zel/app/ZMessenger.h"
 #include "zel/interface/Window.h"
 
 class HTMLView;
@@ -58,6 +59,10 @@ public:
 
     // The most recently activated browser window, or null.
     static HTMLWindow* FrontmostHTMLWindow();
+    // A messenger to the most recently activated browser window, invalid when there is none;
+    // made under the list's lock, which a window leaves before it goes, so it never reaches a
+    // window being deleted.
+    static ZMessenger FrontmostMessenger();
     // The browser windows in activation order, most recent first.
     static std::vector<HTMLWindow*> WindowList();
     // Browser windows whose views have not all ended yet.
@@ -74,6 +79,7 @@ private:
     void ShowHTML();
     void OpenInMainView(const char* url);
     void PassToFocus(ZMessage* message);
+    void FindCommand(ZMessage* message);
     void LeaveWindowList();
 
     static std::atomic<int32> sLiveWindows;
