@@ -179,6 +179,8 @@ bool HTMLView::RunJavaScriptURL(const ZString& url)
     if (*script == '/')
         script++;
     if (mDocument && mDocument->LockDocAndWindow()) {
+        // A page without scripts of its own has no script context until one is needed.
+        mDocument->InitJavaScript();
         mDocument->ExecuteScript(script);
         mDocument->UnlockDocAndWindow();
     }
@@ -443,6 +445,7 @@ void HTMLView::SetFragment(const char* name)
 
 void HTMLView::DeleteDoc(bool wait)
 {
+    ForgetPointer();
     // Whatever still runs for the old document (its parser, its images) no longer reaches
     // this view.
     if (mPortLink) {
