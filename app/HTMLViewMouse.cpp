@@ -55,6 +55,10 @@ uint32 PressedButtons(ZView* view)
 void HTMLView::MouseDown(ZPoint where)
 {
     MakeFocus(true);
+    // Another button pressed during a press belongs to it: the document keeps tracking the
+    // first.
+    if (mTracker.IsTracking())
+        return;
     uint32 buttons = PressedButtons(this);
     // A view without a document, or showing text, answers as text would.
     int32 answer = int32(PressHit::Text);
