@@ -180,6 +180,8 @@ bool HTMLView::RunJavaScriptURL(const ZString& url)
     if (*script == '/')
         script++;
     if (mDocument && mDocument->LockDocAndWindow()) {
+        // A page without scripts of its own has no script context until one is needed.
+        mDocument->InitJavaScript();
         mDocument->ExecuteScript(script);
         mDocument->UnlockDocAndWindow();
     }
@@ -241,6 +243,8 @@ void HTMLView::MessageReceived(ZMessage* message)
             break;
         }
         case kOpenURLMessage: HandleOpenURL(message); break;
+        // The drop target of a link dragged out of the page has made its file.
+        case Z_COPY_TARGET: Kiravo::HandleCopyTarget(message); break;
         case kStopCommand: StopCommand(); break;
         case kReloadPageMessage: Reload(); break;
         case kFindTextMessage: FindCommand(message); break;
@@ -455,6 +459,7 @@ void HTMLView::SetFragment(const char* name)
 void HTMLView::DeleteDoc(bool wait)
 {
     DropBackgroundSound();
+    ForgetPointer();
     // Whatever still runs for the old document (its parser, its images) no longer reaches
     // this view.
     if (mPortLink) {

@@ -10,6 +10,7 @@
 
 #include <memory>
 
+#include "app/MouseTracker.h"
 #include "foundation/Store.h"
 #include "zel/app/ZMessage.h"
 #include "zel/app/ZMessenger.h"
@@ -96,6 +97,12 @@ public:
     void AttachedToWindow() override;
     void DetachedFromWindow() override;
     void MessageReceived(ZMessage* message) override;
+    // The mouse and the scrolling keys (HTMLViewMouse.cpp, HTMLViewKeys.cpp).
+    void MouseDown(ZPoint where) override;
+    void MouseUp(ZPoint where) override;
+    void MouseMoved(ZPoint where, uint32 transit, const ZMessage* dragMessage) override;
+    void KeyDown(const char* bytes, int32 numBytes) override;
+    bool IsShowingLink() const { return mShowingLink; }
 
     void NewHTMLDocFromURL(const ZString& url, bool isForm, ZString* post, bool forceCache, bool addToHistory,
         const char* referrer);
@@ -125,6 +132,8 @@ public:
     void SetProgress(StoreStatus status, int32 done, int32 of);
     void SetProgressStr(const char* text, bool remember);
     void ClearProgressStr();
+    // Shows again the status text remembered last.
+    void RestoreProgressStr();
     void ClearBusy();
     void UpdateURLView();
     void SetURLText(const ZString& url, bool select);
@@ -192,6 +201,11 @@ private:
     void InvalidateFound();
     void SubmitForm(Form* form, InputGlyph* input);
     void SendForm(ZMessage* open, Form* form);
+    void ShowLink(bool showing);
+    // The page is going: the pointer no longer lies on any of its links.
+    void ForgetPointer();
+    void FollowClickedLink(PressAction action, const ZString& url, const ZString& target);
+    void DragLink();
 
     uint32 mEncoding;
     UResourceImp* mNewDocRes;
@@ -236,4 +250,6 @@ private:
     bool mOpenAsText;
     bool mBusy = false;
     bool mForceCache = false;
+    MouseTracker mTracker;
+    bool mShowingLink = false;
 };

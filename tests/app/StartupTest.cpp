@@ -517,6 +517,32 @@ TEST_F(StartupTest, TypingIntoAFormOnARealDisplaySubmitsIt)
     EXPECT_EQ(requests[1].bytes.substr(0, requests[1].bytes.find("\r\n")), "GET /send?q=two+words HTTP/1.1");
 }
 
+// A user in a real window clicks a link of a loopback page: the server is asked for the
+// link's page, with the first page as its referrer, and the window shows it.
+TEST_F(StartupTest, ClickingALinkInARealWindowLoadsTheNextPage)
+{
+    XServer display;
+    if (display.Display().empty())
+        GTEST_SKIP() << "no Xvfb";
+    auto page = [](const std::string& html) {
+        return Reply("HTTP/1.0 200 OK\r\nContent-Type: text/html\r\nConnection: close\r\nContent-Length: " +
+                     std::to_string(html.size()) + "\r\n\r\n" + html);
+    };
+    ScriptedServer server({page("<TITLE>Start</TITLE><P>Read on: <A HREF=\"next.html\">the next page</A>"),
+        page("<TITLE>Next</TITLE><P>Arrived")});
+    std::string start = server.URL("/start.html");
+    ProbeRun run = RunProbe(mHome.Home(), {"--probe-click-link", start}, ".", display.Display());
+    EXPECT_EQ(0, run.status) << run.err;
+    EXPECT_EQ("step title=Next url=" + server.URL("/next.html") + "\n" + Window("Next", server.URL("/next.html")) +
+                  "windows 1\n",
+        run.out)
+        << run.err;
+    const auto& requests = server.Requests();
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[1].bytes.substr(0, requests[1].bytes.find("\r\n")), "GET /next.html HTTP/1.1");
+    EXPECT_NE(std::string::npos, requests[1].bytes.find("Referer: " + start + "\r\n")) << requests[1].bytes;
+}
+
 TEST(KiravoProgram, EndsCleanlyWhenAskedToQuit)
 {
     PrefsHome home;

@@ -8,7 +8,8 @@
 // The optional --probe-* steps act, in order, on the first browser window once everything
 // has loaded, as its user would: --probe-type=TEXT types TEXT into the location field and
 // presses Enter; --probe-fill=TEXT clicks into the first text field of the page's forms,
-// types TEXT and presses Enter; --probe-back and --probe-forward press Ctrl+Left and Ctrl+Right;
+// types TEXT and presses Enter; --probe-click-link moves the pointer onto the page's first
+// link and clicks it with the first button; --probe-back and --probe-forward press Ctrl+Left and Ctrl+Right;
 // --probe-shot=FILE writes what the window shows to a PNG file. After each
 // step, once the window has loaded again:
 //     step title=<title> url=<document URL>
@@ -45,6 +46,8 @@
 #include "app/URLView.h"
 #include "document/Document.h"
 #include "document/Form.h"
+#include "layout/Glyph.h"
+#include "layout/PageAnchor.h"
 #include "images/ImageServices.h"
 #include "platform/MonoText.h"
 #include "platform/ZelInputText.h"
@@ -217,6 +220,30 @@ bool FirstTextField(HTMLWindow* window, ZPoint* where)
     return found;
 }
 
+// Where the first link of the window's page lies, in window coordinates.
+bool FirstLink(HTMLWindow* window, ZPoint* where)
+{
+    if (!window->Lock())
+        return false;
+    bool found = false;
+    HTMLView* view = window->MainView();
+    Document* document = view->GetDocument();
+    if (document && document->Lock()) {
+        for (Glyph* glyph = document->GetNextAnchor(nullptr); glyph && !found; glyph = document->GetNextAnchor(glyph)) {
+            PageAnchor* anchor = PageAnchor::Of(glyph);
+            ZRect bounds;
+            anchor->GetAnchorBounds(&bounds);
+            if (!*anchor->GetHREF() || !bounds.IsValid())
+                continue;
+            *where = view->ConvertToWindow(ZPoint(bounds.left + 2, (bounds.top + bounds.bottom) / 2));
+            found = true;
+        }
+        document->Unlock();
+    }
+    window->Unlock();
+    return found;
+}
+
 // One character at a time, as a keyboard gives them (a display's text event is short).
 void TypeText(HTMLWindow* window, const char* text)
 {
@@ -257,6 +284,16 @@ void RunStep(const std::string& step)
         TypeText(window, step.c_str() + strlen("--probe-fill="));
         DisplayTest::WaitUntilIdle(window);
         DisplayTest::TypeKey(window, "\n");
+        DisplayTest::WaitUntilIdle(window);
+    } else if (step == "--probe-click-link") {
+        ZPoint where;
+        if (!FirstLink(window, &where)) {
+            fprintf(stderr, "probe: no link\n");
+            return;
+        }
+        DisplayTest::MouseMoved(window, where);
+        DisplayTest::WaitUntilIdle(window);
+        DisplayTest::Click(window, where);
         DisplayTest::WaitUntilIdle(window);
     } else {
         DisplayTest::TypeKey(window, step == "--probe-back" ? "\x1c" : "\x1d", Z_COMMAND_KEY);
