@@ -84,6 +84,7 @@ HTMLView::~HTMLView()
         mNewDocRes = nullptr;
     }
     HTMLScriptView::Of(mScriptWindow)->Detach();
+    DropFrames();
     DeleteDoc(true);
     mConnectionManager->KillAllConnections();
     mConnectionManager->Dereference();
@@ -385,6 +386,7 @@ void HTMLView::MakeUnshownPage()
 void HTMLView::NewHTMLDoc(UResourceImp* resource, bool openAsText)
 {
     SetFragment(resource->GetFragment());
+    DropFrames();
     DeleteDoc(true);
     DrawPort* port = NewPort();
     SetViewColor(255, 255, 255);
@@ -572,7 +574,10 @@ void HTMLView::HandleOpenURL(ZMessage* message)
     const char* referrer = nullptr;
     message->FindString("referrer", &referrer);
     mNewDocReferrer = referrer ? referrer : "";
-    NewHTMLDocFromURL(url, isForm, hasPost ? &post : nullptr, forceCache, true, referrer);
+    // A frame's first page and a page brought back by the history add no entry.
+    bool noHistory = false;
+    message->FindBool("noHistory", &noHistory);
+    NewHTMLDocFromURL(url, isForm, hasPost ? &post : nullptr, forceCache, !noHistory, referrer);
 }
 
 void HTMLView::PassOpenURL(ZMessage* message, const char* target)

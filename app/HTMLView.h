@@ -21,6 +21,7 @@ class ConnectionManager;
 class Document;
 class DrawPort;
 class Form;
+class FrameList;
 class InputGlyph;
 class HTMLView;
 class HTMLWorker;
@@ -31,7 +32,8 @@ class UResourceImp;
 inline constexpr uint32 kEncodingFromPrefs = 259;
 
 enum : uint32 {
-    kOpenURLMessage = 'htms',      // "url", "target", "post", "isForm", "forceCache", "referrer"
+    // "url", "target", "post", "isForm", "forceCache", "referrer", "noHistory"
+    kOpenURLMessage = 'htms',
     kProgressMessage = 'prog',     // "status", "done", "of", "Host", "Request"
     kProgressTextMessage = 'prgs', // "str"
     kProgressClearMessage = 'prcl',
@@ -127,10 +129,33 @@ public:
     ZMessenger* GetMessenger() { return &mMessenger; }
     uint32 GetEncoding() const { return mEncoding; }
 
+    // Frames (HTMLViewFrames.cpp). A frameset page's view makes one frame view per frame
+    // inside `rect` (its own coordinates), numbered from `frameNumber`.
+    static constexpr int32 kMaxFrameDepth = 8;
+    static constexpr int32 kMaxFrameViews = 64;
+    void SetupFrames(FrameList* list, ZRect rect, int32 frameNumber, bool forceCache);
+    // Removes and deletes the frame views (not the page's other children, such as controls).
+    void KillChildren();
+    void SetFrameNum(int32 number) { mFrameNumber = number; }
+    int32 FrameNum() const { return mFrameNumber; }
+    // The frameset shown, or null.
+    FrameList* GetFrameList() const { return mFrameList; }
+    // The view holding this frame, or null for a view that is no frame.
+    HTMLView* ParentView() const;
+    // The view of the window whose frames this view is among (itself when it is no frame).
+    HTMLView* TopView();
+    // The view named `name` among the top view and its frames, or null.
+    HTMLView* FindFrame(const char* name);
+    // The view a link's target names ("", "_self", "_top", "_parent" or a frame's name); null
+    // when the link opens a new window ("_blank" or a name no frame has).
+    HTMLView* TargetView(const char* target);
+
 protected:
     void DoWork() override { DoWork(false); }
     // Relayout runs on the worker's thread once there is one.
     void PostRelayout() override;
+    bool ShowsFrameset() const override { return mFrameList != nullptr; }
+    void RelayoutFrames(const ZRect& rect) override;
 
 private:
     void ResourceNotice(ZMessage* message);
@@ -159,6 +184,13 @@ private:
     void HandleFormMessage(ZMessage* message);
     void SubmitForm(Form* form, InputGlyph* input);
     void SendForm(ZMessage* open, Form* form);
+    // Frames.
+    void TakeFrameset();
+    void RelayoutFrameList(FrameList* list, const ZRect& rect);
+    int32 FrameDepth() const;
+    bool InFrameChain(const char* url);
+    static void ForgetViews(FrameList* list);
+    void DropFrames();
 
     uint32 mEncoding;
     UResourceImp* mNewDocRes;
@@ -196,4 +228,6 @@ private:
     bool mOpenAsText;
     bool mBusy = false;
     bool mForceCache = false;
+    FrameList* mFrameList = nullptr;
+    int32 mFrameNumber = 0;
 };
