@@ -234,13 +234,16 @@ void KVBaseView::NewHTML(const ZString& url, const char* target, bool forceCache
     if (window && !window->Lock())
         return;
     HTMLView* view = mHTMLView;
-    bool mainView = !target || !*target || strcmp(target, "_self") == 0 || strcmp(target, "_top") == 0;
+    bool mainView = !target || !*target || strcmp(target, "_self") == 0 || strcmp(target, "_top") == 0 ||
+                    strcmp(target, "_parent") == 0;
+    HTMLView* frame = view && !mainView ? view->FindFrame(target) : nullptr;
     if (mainView && view) {
         ZString data(post ? post : "");
         bool isForm = !data.IsEmpty();
         view->NewHTMLDocFromURL(url, isForm, isForm ? &data : nullptr, forceCache, true, nullptr);
-    } else if (view && strcmp(target, view->Name()) == 0) {
-        view->OpenLink(url, nullptr, post, nullptr);
+    } else if (frame) {
+        // The main view or one of its frames, by name.
+        frame->OpenLink(url, nullptr, post, nullptr);
     } else if (!mainView) {
         if (window)
             window->Unlock();

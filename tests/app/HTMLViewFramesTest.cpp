@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -129,6 +130,15 @@ protected:
         });
     }
 
+    template <typename Read>
+    auto WithMain(Read read)
+    {
+        EXPECT_TRUE(mWindow->Lock());
+        auto answer = read(mWindow->MainView());
+        mWindow->Unlock();
+        return answer;
+    }
+
     ZRect MainBounds()
     {
         ZRect bounds;
@@ -249,6 +259,99 @@ TEST_F(HTMLViewFramesTest, FramesetsNestOnlySoDeepAndSoMany)
     std::string last = "f" + std::to_string(HTMLView::kMaxFrameViews - 1);
     ASSERT_TRUE(FramesShow({{last, "file://" + mSite.File("leaf.html")}}));
     EXPECT_EQ(size_t(HTMLView::kMaxFrameViews), Frames().size());
+}
+
+// Links followed from a frame inside a frame view that shows a frameset of its own.
+TEST_F(HTMLViewFramesTest, LinkTargetsReachFramesByName)
+{
+    std::string a = Write("a.html", "<TITLE>A</TITLE>a");
+    std::string b = Write("b.html", "<TITLE>B</TITLE>b");
+    std::string mid = Write("mid.html",
+        "<FRAMESET ROWS=\"*,*\"><FRAME SRC=a.html NAME=deep><FRAME SRC=a.html NAME=other></FRAMESET>");
+    std::string set = Write("set.html",
+        "<FRAMESET COLS=\"30%,*\"><FRAME SRC=a.html NAME=left><FRAME SRC=mid.html NAME=mid></FRAMESET>");
+    struct Case {
+        const char* target;
+        // The frame that shows b.html afterwards ("" for the window's own view), or none.
+        const char* shows;
+        bool newWindow;
+    } cases[] = {
+        {"", "deep", false},
+        {"_self", "deep", false},
+        // The frameset holding the frame is replaced, not the whole window.
+        {"_parent", "mid", false},
+        {"_top", "", false},
+        {"left", "left", false},
+        {"other", "other", false},
+        {"_blank", nullptr, true},
+        {"nowhere", nullptr, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.target);
+        Open(set);
+        ASSERT_TRUE(FramesShow({{"left", a}, {"mid", mid}, {"deep", a}, {"other", a}}));
+        int32 before = WindowRoster::Get().Count();
+        ASSERT_TRUE(mWindow->Lock());
+        auto* deep = dynamic_cast<HTMLView*>(mWindow->MainView()->FindView("deep"));
+        ASSERT_NE(nullptr, deep);
+        deep->OpenLink(ZString(b.c_str()), c.target, nullptr, nullptr);
+        mWindow->Unlock();
+        if (c.newWindow) {
+            EXPECT_TRUE(WaitUntil([&] { return WindowRoster::Get().Count() == before + 1; }));
+            EXPECT_TRUE(FramesShow({{"left", a}, {"mid", mid}, {"deep", a}, {"other", a}}));
+            CloseOtherWindows();
+            ASSERT_TRUE(WaitUntil([&] { return WindowRoster::Get().Count() == before; }));
+            continue;
+        }
+        if (*c.shows) {
+            EXPECT_TRUE(FramesShow({{c.shows, b}})) << URLOf(c.shows);
+        } else {
+            EXPECT_TRUE(WaitUntil([&] {
+                bool shown = false;
+                if (mWindow->Lock()) {
+                    shown = mWindow->MainView()->GetDocumentURL() == b;
+                    mWindow->Unlock();
+                }
+                return shown && Frames().empty();
+            }));
+        }
+        // Only the frame named changed.
+        if (strcmp(c.shows, "left") == 0 || strcmp(c.shows, "other") == 0) {
+            EXPECT_EQ(a, URLOf("deep"));
+        }
+        if (strcmp(c.shows, "mid") == 0) {
+            EXPECT_TRUE(WaitUntil([&] { return URLOf("deep").rfind("(no frame", 0) == 0; }));
+        }
+        EXPECT_EQ(before, WindowRoster::Get().Count());
+    }
+}
+
+// A "javascript:" link runs in its own page whatever frame it names, and never opens a window.
+TEST_F(HTMLViewFramesTest, AScriptLinkRunsInItsOwnFrame)
+{
+    std::string a = Write("a.html", "<TITLE>A</TITLE>a");
+    std::string set = Write("set.html",
+        "<FRAMESET COLS=\"*,*\"><FRAME SRC=a.html NAME=left><FRAME SRC=a.html NAME=right></FRAMESET>");
+    Open(set);
+    ASSERT_TRUE(FramesShow({{"left", a}, {"right", a}}));
+    int32 before = WindowRoster::Get().Count();
+    for (const char* target : {"right", "_blank", "_top"}) {
+        ASSERT_TRUE(mWindow->Lock());
+        auto* left = dynamic_cast<HTMLView*>(mWindow->MainView()->FindView("left"));
+        ASSERT_NE(nullptr, left);
+        left->OpenLink(ZString("javascript:void(0)"), target, nullptr, nullptr);
+        mWindow->Unlock();
+    }
+    // A plain link after them is handled after them: by then any of them had acted.
+    ASSERT_TRUE(mWindow->Lock());
+    dynamic_cast<HTMLView*>(mWindow->MainView()->FindView("right"))->OpenLink(ZString(a.c_str()), "", nullptr, nullptr);
+    mWindow->Unlock();
+    ZMessage ping(kOpenURLMessage);
+    ZMessage handled;
+    ASSERT_EQ(Z_OK, ZMessenger(mWindow).SendMessage(&ping, &handled));
+    EXPECT_EQ(before, WindowRoster::Get().Count());
+    EXPECT_EQ(2u, Frames().size());
+    EXPECT_EQ(set, WithMain([](HTMLView* view) { return std::string(view->GetDocumentURL()); }));
 }
 
 }  // namespace
