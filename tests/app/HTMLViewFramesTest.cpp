@@ -326,6 +326,30 @@ TEST_F(HTMLViewFramesTest, LinkTargetsReachFramesByName)
     }
 }
 
+// A form sends its page to its target as an open message with a target to its own view.
+TEST_F(HTMLViewFramesTest, AnOpenMessageWithATargetLoadsTheFrameNamed)
+{
+    std::string a = Write("a.html", "<TITLE>A</TITLE>a");
+    std::string b = Write("b.html", "<TITLE>B</TITLE>b");
+    std::string mid = Write("mid.html",
+        "<FRAMESET ROWS=\"*,*\"><FRAME SRC=a.html NAME=deep><FRAME SRC=a.html NAME=other></FRAMESET>");
+    std::string set = Write("set.html",
+        "<FRAMESET COLS=\"30%,*\"><FRAME SRC=a.html NAME=left><FRAME SRC=mid.html NAME=mid></FRAMESET>");
+    const std::pair<const char*, const char*> cases[] = {{"left", "left"}, {"_parent", "mid"}, {"_self", "deep"}};
+    for (const auto& [target, shows] : cases) {
+        SCOPED_TRACE(target);
+        Open(set);
+        ASSERT_TRUE(FramesShow({{"left", a}, {"mid", mid}, {"deep", a}, {"other", a}}));
+        ZMessage open(kOpenURLMessage);
+        open.AddString("url", b.c_str());
+        open.AddString("target", target);
+        ASSERT_TRUE(mWindow->Lock());
+        mWindow->PostMessage(&open, mWindow->MainView()->FindView("deep"));
+        mWindow->Unlock();
+        EXPECT_TRUE(FramesShow({{shows, b}})) << URLOf(shows);
+    }
+}
+
 // A "javascript:" link runs in its own page whatever frame it names, and never opens a window.
 TEST_F(HTMLViewFramesTest, AScriptLinkRunsInItsOwnFrame)
 {
