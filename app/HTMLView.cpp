@@ -84,7 +84,7 @@ HTMLView::~HTMLView()
         mNewDocRes = nullptr;
     }
     HTMLScriptView::Of(mScriptWindow)->Detach();
-    DropFrames();
+    DropFrames(false);
     DeleteDoc(true);
     mConnectionManager->KillAllConnections();
     mConnectionManager->Dereference();
@@ -386,7 +386,7 @@ void HTMLView::MakeUnshownPage()
 void HTMLView::NewHTMLDoc(UResourceImp* resource, bool openAsText)
 {
     SetFragment(resource->GetFragment());
-    DropFrames();
+    DropFrames(true);
     DeleteDoc(true);
     DrawPort* port = NewPort();
     SetViewColor(255, 255, 255);

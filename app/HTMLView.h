@@ -190,7 +190,7 @@ private:
     int32 FrameDepth() const;
     bool InFrameChain(const char* url);
     static void ForgetViews(FrameList* list);
-    void DropFrames();
+    void DropFrames(bool restoreScrolling);
 
     uint32 mEncoding;
     UResourceImp* mNewDocRes;
@@ -230,4 +230,5 @@ private:
     bool mForceCache = false;
     FrameList* mFrameList = nullptr;
     int32 mFrameNumber = 0;
+    int32 mScrollModeBeforeFrames = 0;
 };

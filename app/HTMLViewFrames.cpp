@@ -120,6 +120,7 @@ void HTMLView::TakeFrameset()
     mDocument->Unlock();
     if (!found || !list)
         return;
+    mScrollModeBeforeFrames = ScrollMode();
     SetScrolling(kScrollModeNever);
     SetViewColor(Z_TRANSPARENT_32_BIT);
     // Past the deepest nesting the frameset is kept (so the view shows no page) but no frame
@@ -239,7 +240,7 @@ void HTMLView::ForgetViews(FrameList* list)
     }
 }
 
-void HTMLView::DropFrames()
+void HTMLView::DropFrames(bool restoreScrolling)
 {
     if (!mFrameList)
         return;
@@ -248,4 +249,7 @@ void HTMLView::DropFrames()
     ForgetViews(mFrameList);
     mFrameList->Dereference();
     mFrameList = nullptr;
+    // The next page scrolls as the view did before the frameset.
+    if (restoreScrolling)
+        SetScrolling(mScrollModeBeforeFrames);
 }

@@ -171,6 +171,8 @@ TEST_F(HTMLViewFramesTest, AFramesetShowsItsFramesPlacedBySizeAndMovedOnResize)
     std::string left = Write("left.html", "<TITLE>L</TITLE>left");
     std::string top = Write("top.html", "<TITLE>T</TITLE>top");
     std::string bottom = Write("bottom.html", "<TITLE>B</TITLE>bottom");
+    Open(left);
+    int32 scrollMode = WithMain([](HTMLView* view) { return view->ScrollMode(); });
     std::string page = Write("set.html",
         "<FRAMESET COLS=\"30%,*\"><FRAME SRC=left.html NAME=left>"
         "<FRAMESET ROWS=\"100,*\"><FRAME SRC=top.html NAME=top><FRAME><FRAME SRC=bottom.html NAME=bottom>"
@@ -204,6 +206,8 @@ TEST_F(HTMLViewFramesTest, AFramesetShowsItsFramesPlacedBySizeAndMovedOnResize)
     // A plain page in their place removes the frame views.
     Open(left);
     EXPECT_TRUE(WaitUntil([&] { return Frames().empty(); })) << Frames().size() << " frames left";
+    // And it scrolls as before the frameset.
+    EXPECT_EQ(scrollMode, WithMain([](HTMLView* view) { return view->ScrollMode(); }));
 }
 
 TEST_F(HTMLViewFramesTest, APageInItsOwnChainOfFramesStaysEmpty)
