@@ -250,6 +250,10 @@ void HTMLView::DropFrames(bool restoreScrolling)
     mFrameList->Dereference();
     mFrameList = nullptr;
     // The next page scrolls as the view did before the frameset.
-    if (restoreScrolling)
+    if (restoreScrolling) {
         SetScrolling(mScrollModeBeforeFrames);
+        // The window's own view keeps a vertical bar, which the frameset took away.
+        if (!mIsSubview)
+            CreateScrollBar(Z_VERTICAL);
+    }
 }

@@ -173,6 +173,7 @@ TEST_F(HTMLViewFramesTest, AFramesetShowsItsFramesPlacedBySizeAndMovedOnResize)
     std::string bottom = Write("bottom.html", "<TITLE>B</TITLE>bottom");
     Open(left);
     int32 scrollMode = WithMain([](HTMLView* view) { return view->ScrollMode(); });
+    bool verticalBar = WithMain([](HTMLView* view) { return view->Bar(Z_VERTICAL) != nullptr; });
     std::string page = Write("set.html",
         "<FRAMESET COLS=\"30%,*\"><FRAME SRC=left.html NAME=left>"
         "<FRAMESET ROWS=\"100,*\"><FRAME SRC=top.html NAME=top><FRAME><FRAME SRC=bottom.html NAME=bottom>"
@@ -208,6 +209,7 @@ TEST_F(HTMLViewFramesTest, AFramesetShowsItsFramesPlacedBySizeAndMovedOnResize)
     EXPECT_TRUE(WaitUntil([&] { return Frames().empty(); })) << Frames().size() << " frames left";
     // And it scrolls as before the frameset.
     EXPECT_EQ(scrollMode, WithMain([](HTMLView* view) { return view->ScrollMode(); }));
+    EXPECT_EQ(verticalBar, WithMain([](HTMLView* view) { return view->Bar(Z_VERTICAL) != nullptr; }));
 }
 
 TEST_F(HTMLViewFramesTest, APageInItsOwnChainOfFramesStaysEmpty)
