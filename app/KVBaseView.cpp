@@ -278,13 +278,13 @@ bool KVBaseView::HasTopView()
 
 FrameList* KVBaseView::ShownFrameset()
 {
-    // Frame views are not built in windows yet: a window shows no frameset of its own.
-    return nullptr;
+    return mHTMLView ? mHTMLView->GetFrameList() : nullptr;
 }
 
 void KVBaseView::RebuildFrameset(PageHistory* entry)
 {
-    // Without frame views the frameset's own page is opened again, from the cache.
+    // The frameset's own page is opened again, from the cache; its frames show their first
+    // pages (the entry's own frame is not put back on the entry's page).
     FrameList* frameset = entry->GetFrameList();
     if (ZWindow* window = Window(); window && *entry->GetTitle() && !gRunningAsEmbrel)
         window->SetTitle(entry->GetTitle());
@@ -297,6 +297,8 @@ void KVBaseView::OpenInFrame(const char* url, const char* target)
     open.AddString("url", url);
     open.AddString("target", target);
     open.AddBool("forceCache", true);
+    // The entry is the history's already.
+    open.AddBool("noHistory", true);
     if (ZWindow* window = Window())
         window->PostMessage(&open, mHTMLView ? static_cast<ZHandler*>(mHTMLView) : window);
 }

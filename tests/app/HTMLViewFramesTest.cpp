@@ -12,8 +12,11 @@
 #include "app/HTMLView.h"
 #include "app/HTMLWindow.h"
 #include "app/KVApp.h"
+#include "app/KVBaseView.h"
+#include "app/LinkHistory.h"
 #include "app/NetworkSetup.h"
 #include "app/Preferences.h"
+#include "app/WindowHooks.h"
 #include "document/DocumentServices.h"
 #include "document/FrameList.h"
 #include "document/GlyphFactories.h"
@@ -382,6 +385,60 @@ TEST_F(HTMLViewFramesTest, AScriptLinkRunsInItsOwnFrame)
     EXPECT_EQ(before, WindowRoster::Get().Count());
     EXPECT_EQ(2u, Frames().size());
     EXPECT_EQ(set, WithMain([](HTMLView* view) { return std::string(view->GetDocumentURL()); }));
+}
+
+// Pages followed in a frame enter the window's history with their frame; going back reloads
+// that frame only and adds nothing.
+TEST_F(HTMLViewFramesTest, BackAndForwardGoThroughAFramesPages)
+{
+    HTMLViewHooks before = HTMLView::GetHooks();
+    InstallWindowHooks();
+    std::string a = Write("a.html", "<TITLE>A</TITLE>a");
+    std::string b = Write("b.html", "<TITLE>B</TITLE>b");
+    std::string c = Write("c.html", "<TITLE>C</TITLE>c");
+    std::string set = Write("set.html",
+        "<FRAMESET COLS=\"*,*\"><FRAME SRC=a.html NAME=left><FRAME SRC=a.html NAME=right></FRAMESET>");
+    Open(set);
+    ASSERT_TRUE(FramesShow({{"left", a}, {"right", a}}));
+    auto follow = [&](const std::string& url) {
+        ASSERT_TRUE(mWindow->Lock());
+        dynamic_cast<HTMLView*>(mWindow->MainView()->FindView("left"))
+            ->OpenLink(ZString(url.c_str()), "right", nullptr, nullptr);
+        mWindow->Unlock();
+    };
+    auto history = [&](auto act) {
+        ASSERT_TRUE(mWindow->Lock());
+        act(KVBaseView::Enclosing(mWindow->MainView())->GetLinkHistory());
+        mWindow->Unlock();
+    };
+    follow(b);
+    ASSERT_TRUE(FramesShow({{"right", b}}));
+    follow(c);
+    ASSERT_TRUE(FramesShow({{"right", c}}));
+    int32 entries = 0;
+    history([&](LinkHistory* h) { entries = h->CountItems(); });
+    EXPECT_EQ(3, entries);
+
+    history([](LinkHistory* h) { h->GoBack(); });
+    EXPECT_TRUE(FramesShow({{"right", b}, {"left", a}})) << URLOf("right");
+    history([](LinkHistory* h) { h->GoForward(); });
+    EXPECT_TRUE(FramesShow({{"right", c}})) << URLOf("right");
+    history([&](LinkHistory* h) {
+        EXPECT_EQ(entries, h->CountItems());
+        EXPECT_FALSE(h->CanGoForward());
+    });
+
+    // Back from another frameset to a frame's page brings its frameset back, in this window.
+    std::string other = Write("other.html",
+        "<FRAMESET ROWS=\"*,*\"><FRAME SRC=b.html NAME=x><FRAME SRC=b.html NAME=y></FRAMESET>");
+    Open(other);
+    ASSERT_TRUE(FramesShow({{"x", b}, {"y", b}}));
+    int32 windows = WindowRoster::Get().Count();
+    history([](LinkHistory* h) { h->GoBack(); });
+    EXPECT_TRUE(FramesShow({{"left", a}, {"right", a}})) << URLOf("right");
+    EXPECT_EQ(set, WithMain([](HTMLView* view) { return std::string(view->GetDocumentURL()); }));
+    EXPECT_EQ(windows, WindowRoster::Get().Count());
+    HTMLView::SetHooks(before);
 }
 
 }  // namespace
