@@ -218,10 +218,14 @@ void HTMLView::KillChildren()
     ResetScrollBars();
     ZWindow* window = Window();
     bool held = window && window->Lock();
-    for (int32 i = CountChildren() - 1; i >= 0; i--) {
-        auto* frame = dynamic_cast<HTMLView*>(ChildAt(i));
+    // Each frame waits for its worker with the window unlocked as it goes: the children are
+    // looked at afresh each time.
+    for (;;) {
+        HTMLView* frame = nullptr;
+        for (int32 i = CountChildren() - 1; i >= 0 && !frame; i--)
+            frame = dynamic_cast<HTMLView*>(ChildAt(i));
         if (!frame)
-            continue;
+            break;
         // A frame's scroll bars stand beside it, in this view.
         frame->ResetScrollBars();
         frame->DestroyScrollBar(Z_VERTICAL);
@@ -244,11 +248,14 @@ void HTMLView::DropFrames(bool restoreScrolling)
 {
     if (!mFrameList)
         return;
-    KillChildren();
-    // A history entry may keep the list: it must not point at the views just deleted.
-    ForgetViews(mFrameList);
-    mFrameList->Dereference();
+    // The list is let go first: while the frames go, the window is unlocked and this view's
+    // worker may lay out, which must find no frames to move. A history entry may keep the
+    // list: it must not point at the views deleted.
+    FrameList* list = mFrameList;
     mFrameList = nullptr;
+    ForgetViews(list);
+    KillChildren();
+    list->Dereference();
     // The next page scrolls as the view did before the frameset.
     if (restoreScrolling) {
         SetScrolling(mScrollModeBeforeFrames);
