@@ -84,6 +84,7 @@ HTMLView::~HTMLView()
         mNewDocRes = nullptr;
     }
     HTMLScriptView::Of(mScriptWindow)->Detach();
+    DropFrames(false);
     DeleteDoc(true);
     mConnectionManager->KillAllConnections();
     mConnectionManager->Dereference();
@@ -391,6 +392,7 @@ void HTMLView::MakeUnshownPage()
 void HTMLView::NewHTMLDoc(UResourceImp* resource, bool openAsText)
 {
     SetFragment(resource->GetFragment());
+    DropFrames(true);
     DeleteDoc(true);
     DrawPort* port = NewPort();
     SetViewColor(255, 255, 255);
@@ -552,22 +554,15 @@ void HTMLView::OpenLink(const ZString& url, const char* target, const char* post
         message.AddBool("isForm", true);
         message.AddString("post", post);
     }
-    ZView* handler = this;
-    if (!noTarget && strcmp(target, "_self") != 0) {
-        if (strcmp(target, "_blank") == 0) {
-            Kiravo::NewWindowFromURL(url, mEncoding, nullptr, false, true, nullptr, true);
-            return;
-        }
-        if (strcmp(target, "_parent") == 0)
-            message.AddString("target", "_self");
-        else if (strcmp(target, "_top") == 0)
-            message.AddString("target", kHTMLViewName);
-        else
-            message.AddString("target", target);
-        handler = Parent();
+    // A "javascript:" link runs in the page that holds it, whatever frame it names.
+    HTMLView* view = BeginsWithNoCase(url.String(), kJavaScriptPrefix) ? this : TargetView(target);
+    if (!view) {
+        // "_blank", or a name no frame of this window has.
+        Kiravo::NewWindowFromURL(url, mEncoding, post && *post ? post : nullptr, false, true, nullptr, true);
+        return;
     }
     if (Window())
-        Window()->PostMessage(&message, handler ? static_cast<ZHandler*>(handler) : Window());
+        Window()->PostMessage(&message, view);
 }
 
 void HTMLView::HandleOpenURL(ZMessage* message)
@@ -588,31 +583,29 @@ void HTMLView::HandleOpenURL(ZMessage* message)
     const char* referrer = nullptr;
     message->FindString("referrer", &referrer);
     mNewDocReferrer = referrer ? referrer : "";
-    NewHTMLDocFromURL(url, isForm, hasPost ? &post : nullptr, forceCache, true, referrer);
+    // A frame's first page and a page brought back by the history add no entry.
+    bool noHistory = false;
+    message->FindBool("noHistory", &noHistory);
+    NewHTMLDocFromURL(url, isForm, hasPost ? &post : nullptr, forceCache, !noHistory, referrer);
 }
 
+// A URL sent to this view for a frame: the frame it names loads it, or a new window.
 void HTMLView::PassOpenURL(ZMessage* message, const char* target)
 {
-    ZMessage passed(kOpenURLMessage);
+    ZMessage passed(*message);
+    passed.RemoveName("target");
     ZString url;
     message->FindString("url", &url);
-    passed.AddString("url", url);
-    bool flag = false;
-    if (message->FindBool("forceCache", &flag) == Z_OK)
-        passed.AddBool("forceCache", flag);
-    ZString post;
-    if (message->FindString("post", &post) == Z_OK && !post.IsEmpty())
-        passed.AddString("post", post);
-    if (message->FindBool("isForm", &flag) == Z_OK)
-        passed.AddBool("isForm", flag);
-    ZView* named = FindView(target);
-    ZHandler* handler = named;
-    if (!named) {
-        passed.AddString("target", target);
-        handler = Parent() ? static_cast<ZHandler*>(Parent()) : static_cast<ZHandler*>(Window());
+    HTMLView* view = BeginsWithNoCase(url.String(), kJavaScriptPrefix) ? this : TargetView(target);
+    if (view && Window()) {
+        Window()->PostMessage(&passed, view);
+        return;
     }
-    if (Window())
-        Window()->PostMessage(&passed, handler);
+    if (!view) {
+        ZString post;
+        message->FindString("post", &post);
+        Kiravo::NewWindowFromURL(url, mEncoding, post.IsEmpty() ? nullptr : post.String(), false, true, nullptr, true);
+    }
 }
 
 void HTMLView::StopCommand()

@@ -24,6 +24,7 @@ class ConnectionManager;
 class Document;
 class DrawPort;
 class Form;
+class FrameList;
 class InputGlyph;
 class HTMLView;
 class HTMLWorker;
@@ -34,7 +35,8 @@ class UResourceImp;
 inline constexpr uint32 kEncodingFromPrefs = 259;
 
 enum : uint32 {
-    kOpenURLMessage = 'htms',      // "url", "target", "post", "isForm", "forceCache", "referrer"
+    // "url", "target", "post", "isForm", "forceCache", "referrer", "noHistory"
+    kOpenURLMessage = 'htms',
     kProgressMessage = 'prog',     // "status", "done", "of", "Host", "Request"
     kProgressTextMessage = 'prgs', // "str"
     kProgressClearMessage = 'prcl',
@@ -156,11 +158,33 @@ public:
     // Scrolls, and records the place with the page's history entry.
     void ScrollTo(ZPoint where) override;
     using PageView::ScrollTo;
+    // Frames (HTMLViewFrames.cpp). A frameset page's view makes one frame view per frame
+    // inside `rect` (its own coordinates), numbered from `frameNumber`.
+    static constexpr int32 kMaxFrameDepth = 8;
+    static constexpr int32 kMaxFrameViews = 64;
+    void SetupFrames(FrameList* list, ZRect rect, int32 frameNumber, bool forceCache);
+    // Removes and deletes the frame views (not the page's other children, such as controls).
+    void KillChildren();
+    void SetFrameNum(int32 number) { mFrameNumber = number; }
+    int32 FrameNum() const { return mFrameNumber; }
+    // The frameset shown, or null.
+    FrameList* GetFrameList() const { return mFrameList; }
+    // The view holding this frame, or null for a view that is no frame.
+    HTMLView* ParentView() const;
+    // The view of the window whose frames this view is among (itself when it is no frame).
+    HTMLView* TopView();
+    // The view named `name` among the top view and its frames, or null.
+    HTMLView* FindFrame(const char* name);
+    // The view a link's target names ("", "_self", "_top", "_parent" or a frame's name); null
+    // when the link opens a new window ("_blank" or a name no frame has).
+    HTMLView* TargetView(const char* target);
 
 protected:
     void DoWork() override { DoWork(false); }
     // Relayout runs on the worker's thread once there is one.
     void PostRelayout() override;
+    bool ShowsFrameset() const override { return mFrameList != nullptr; }
+    void RelayoutFrames(const ZRect& rect) override;
 
 private:
     void ResourceNotice(ZMessage* message);
@@ -206,6 +230,13 @@ private:
     void ForgetPointer();
     void FollowClickedLink(PressAction action, const ZString& url, const ZString& target);
     void DragLink();
+    // Frames.
+    void TakeFrameset();
+    void RelayoutFrameList(FrameList* list, const ZRect& rect);
+    int32 FrameDepth() const;
+    bool InFrameChain(const char* url);
+    static void ForgetViews(FrameList* list);
+    void DropFrames(bool restoreScrolling);
 
     uint32 mEncoding;
     UResourceImp* mNewDocRes;
@@ -252,4 +283,7 @@ private:
     bool mForceCache = false;
     MouseTracker mTracker;
     bool mShowingLink = false;
+    FrameList* mFrameList = nullptr;
+    int32 mFrameNumber = 0;
+    int32 mScrollModeBeforeFrames = 0;
 };

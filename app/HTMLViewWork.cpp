@@ -43,6 +43,8 @@ void HTMLView::DoWork(bool redraw)
         // The pass could not run now; it is not given up.
         layoutWaits = true;
     }
+    // A frameset page shows its frames once its outermost FRAMESET has closed.
+    TakeFrameset();
     if (newHeight != height)
         UpdateScrollBars();
     RestoreScrollPosition();

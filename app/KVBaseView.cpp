@@ -234,13 +234,16 @@ void KVBaseView::NewHTML(const ZString& url, const char* target, bool forceCache
     if (window && !window->Lock())
         return;
     HTMLView* view = mHTMLView;
-    bool mainView = !target || !*target || strcmp(target, "_self") == 0 || strcmp(target, "_top") == 0;
+    bool mainView = !target || !*target || strcmp(target, "_self") == 0 || strcmp(target, "_top") == 0 ||
+                    strcmp(target, "_parent") == 0;
+    HTMLView* frame = view && !mainView ? view->FindFrame(target) : nullptr;
     if (mainView && view) {
         ZString data(post ? post : "");
         bool isForm = !data.IsEmpty();
         view->NewHTMLDocFromURL(url, isForm, isForm ? &data : nullptr, forceCache, true, nullptr);
-    } else if (view && strcmp(target, view->Name()) == 0) {
-        view->OpenLink(url, nullptr, post, nullptr);
+    } else if (frame) {
+        // The main view or one of its frames, by name.
+        frame->OpenLink(url, nullptr, post, nullptr);
     } else if (!mainView) {
         if (window)
             window->Unlock();
@@ -275,13 +278,13 @@ bool KVBaseView::HasTopView()
 
 FrameList* KVBaseView::ShownFrameset()
 {
-    // Frame views are not built in windows yet: a window shows no frameset of its own.
-    return nullptr;
+    return mHTMLView ? mHTMLView->GetFrameList() : nullptr;
 }
 
 void KVBaseView::RebuildFrameset(PageHistory* entry)
 {
-    // Without frame views the frameset's own page is opened again, from the cache.
+    // The frameset's own page is opened again, from the cache; its frames show their first
+    // pages (the entry's own frame is not put back on the entry's page).
     FrameList* frameset = entry->GetFrameList();
     if (ZWindow* window = Window(); window && *entry->GetTitle() && !gRunningAsEmbrel)
         window->SetTitle(entry->GetTitle());
@@ -294,6 +297,8 @@ void KVBaseView::OpenInFrame(const char* url, const char* target)
     open.AddString("url", url);
     open.AddString("target", target);
     open.AddBool("forceCache", true);
+    // The entry is the history's already.
+    open.AddBool("noHistory", true);
     if (ZWindow* window = Window())
         window->PostMessage(&open, mHTMLView ? static_cast<ZHandler*>(mHTMLView) : window);
 }
