@@ -64,7 +64,7 @@ ZView::ZView(ZMessage* archive)
     (void)sClassesRegistered;
     int32 packed;
     if (archive->FindInt32("_view_color", &packed) == Z_OK)
-        mViewColor.store(UnpackColor(packed));
+        SetViewColor(UnpackColor(packed));
     if (archive->FindInt32("_high", &packed) == Z_OK)
         mState.high = UnpackColor(packed);
     if (archive->FindInt32("_low", &packed) == Z_OK)

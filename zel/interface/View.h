@@ -8,6 +8,7 @@
 // window locked; the window's own thread holds the lock while it delivers messages.
 
 #include <atomic>
+#include <bit>
 #include <optional>
 #include <vector>
 
@@ -182,9 +183,9 @@ public:
     // Colours and drawing state. The view colour fills invalidated areas before Draw;
     // Z_TRANSPARENT_32_BIT leaves them as they are.
     // The colour is set by the window's thread and read by a page's drawing threads.
-    void SetViewColor(rgb_color color) { mViewColor.store(color, std::memory_order_relaxed); }
+    void SetViewColor(rgb_color color) { mViewColor.store(std::bit_cast<uint32>(color), std::memory_order_relaxed); }
     void SetViewColor(uint8 r, uint8 g, uint8 b, uint8 a = 255) { SetViewColor(make_color(r, g, b, a)); }
-    rgb_color ViewColor() const { return mViewColor.load(std::memory_order_relaxed); }
+    rgb_color ViewColor() const { return std::bit_cast<rgb_color>(mViewColor.load(std::memory_order_relaxed)); }
     // A bitmap repeated behind everything the view draws, over the view colour, from the
     // origin of the view's coordinates (so it scrolls with them); null removes it. The
     // caller keeps the bitmap alive while it is set.
@@ -322,7 +323,8 @@ private:
     uint32 mFlags;
     int32 mHideLevel = 0;
     bool mIsTop = false;
-    std::atomic<rgb_color> mViewColor{rgb_color{255, 255, 255, 255}};
+    // The colour's four bytes as one word, which every compiler makes a plain atomic.
+    std::atomic<uint32> mViewColor{0xFFFFFFFFu};
     const ZBitmap* mViewBitmap = nullptr;
     DrawState mState;
     ZPoint mPen;
