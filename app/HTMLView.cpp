@@ -78,11 +78,7 @@ HTMLView::HTMLView(ZRect frame, const char* name, UResourceImp* resource, bool o
 
 HTMLView::~HTMLView()
 {
-    if (mNewDocRes) {
-        mNewDocRes->RemoveListener(&mMessenger);
-        mNewDocRes->RefCount(-1);
-        mNewDocRes = nullptr;
-    }
+    DropPending();
     HTMLScriptView::Of(mScriptWindow)->Detach();
     DeleteDoc(true);
     mConnectionManager->KillAllConnections();
@@ -211,8 +207,8 @@ void HTMLView::DropPending()
 {
     if (!mNewDocRes)
         return;
-    mNewDocRes->RemoveListener(&mMessenger);
-    mNewDocRes->RefCount(-1);
+    // A switch to the cached copy may have moved the view's holds before it heard of it.
+    mNewDocRes->LetGo(&mMessenger);
     mNewDocRes = nullptr;
 }
 
@@ -233,7 +229,8 @@ void HTMLView::MessageReceived(ZMessage* message)
             // The replacement holds the view as a listener already, and the caller's reference;
             // the view leaves the old resource, whose last hold that may be.
             if (message->FindPointer("OldImp", &oldImp) == Z_OK && oldImp && oldImp == mNewDocRes &&
-                message->FindPointer("NewImp", &newImp) == Z_OK && newImp && newImp != oldImp) {
+                message->FindPointer("NewImp", &newImp) == Z_OK && newImp && newImp != oldImp &&
+                mNewDocRes->Replacement() == newImp) {
                 mNewDocRes = static_cast<UResourceImp*>(newImp);
                 static_cast<UResourceImp*>(oldImp)->RemoveListener(&mMessenger);
             }
