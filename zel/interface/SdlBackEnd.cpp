@@ -373,12 +373,6 @@ void SdlBackEnd::WaitForEvents(bigtime_t timeout)
     mWakeAsked = false;
 }
 
-uint64 SdlBackEnd::CountPumps()
-{
-    std::lock_guard<std::mutex> hold(mLock);
-    return mPumpCount;
-}
-
 void SdlBackEnd::CreateSdlWindow(Record& record, const WindowChannel& channel)
 {
     Wishes wishes = ReadWishes(channel);

@@ -41,8 +41,6 @@ public:
     void WaitForEvents(bigtime_t timeout) override;
     // From any thread: whatever a window or a caller asks of the display wakes the pump.
     void Wake() override;
-    // Passes of the pump so far, for tests: idle, it passes only when woken.
-    uint64 CountPumps();
 
     // SystemClipboard, from any thread.
     void PutText(const std::string& text) override;
