@@ -333,8 +333,8 @@ void HTMLView::QualifyNewDoc()
     mConnectionManager->SetReferrer(resource->GetURL());
     mNewDocRes = nullptr;
     NewHTMLDoc(resource, mOpenAsText);
-    // The document holds its own reference now.
-    resource->RefCount(-1);
+    // The document holds its own reference now; a switch may have moved the view's.
+    resource->LetGo(&mMessenger);
     mNewDocIsForm = false;
 }
 

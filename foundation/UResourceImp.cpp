@@ -191,12 +191,12 @@ bool UResourceImp::HandOverTo(UResourceImp* replacement)
     // The replacement is held by whoever switches, so taking counts on it never falls to 0
     // and never takes the cache lock under this one.
     std::lock_guard<std::mutex> lock(mListenersLock);
-    if (mCallerGone)
-        return false;
     for (ZMessenger& listener : mListeners)
         replacement->AddListener(&listener);
-    replacement->RefCount(1);
     mReplacement = replacement;
+    if (mCallerGone)
+        return false;
+    replacement->RefCount(1);
     return true;
 }
 

@@ -68,10 +68,10 @@ public:
     void NotifyListeners(uint32 code, WaitForReply wait = WaitForReply::No);
     void NotifyListenersOfSwitch(UResourceImp* replacement);
     // A switch to a replacement (the cached copy) carries the listeners over and moves the
-    // caller's reference with them, unless that caller has let go already (LetGo): then
-    // nothing moves and the answer is false. Both take the listeners' lock, so a caller lets
-    // go either of this resource before the switch or of the replacement after it, whether
-    // or not it has handled 'Rswt' yet.
+    // caller's reference with them, unless that caller has let go already (LetGo); the
+    // answer tells whether the reference moved. Both take the listeners' lock, so a caller
+    // lets go either of this resource before the switch or of the replacement after it,
+    // whether or not it has handled 'Rswt' yet.
     bool HandOverTo(UResourceImp* replacement);
     // The caller that listens drops its listener and its reference, wherever a switch has
     // put them.

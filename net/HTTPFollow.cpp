@@ -238,10 +238,9 @@ NetResult HTTP::SwitchToCopy(UResourceImp* copy)
     }
     mSwitchedToCache = true;
     // Taken on before they hear of it, with the caller's reference: a listener leaves the old
-    // resource on 'Rswt'. A caller that let go already (a Stop) takes nothing over.
+    // resource on 'Rswt'. A caller that let go already (a Stop) has no reference to move.
     bool handed = old->HandOverTo(copy);
-    if (handed)
-        old->NotifyListenersOfSwitch(copy);
+    old->NotifyListenersOfSwitch(copy);
     copy->SetExpires(kNever);
     copy->Unlock();
     copy->NotifyListeners(kResourceChanged);

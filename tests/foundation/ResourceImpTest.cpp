@@ -152,7 +152,7 @@ TEST(UResourceImpTest, NotifiesEveryListenerInOrder)
 
 // A caller that listens and lets go around a switch to a replacement drops exactly what it
 // holds, wherever the switch put it: on the old resource before the switch (which then moves
-// nothing), on the replacement after it, even before it has heard of the switch.
+// no reference), on the replacement after it, even before it has heard of the switch.
 TEST(UResourceImpTest, ACallerThatLetsGoAroundASwitchDropsExactlyWhatItHolds)
 {
     NoticeRecorder* caller = new NoticeRecorder;
@@ -166,8 +166,8 @@ TEST(UResourceImpTest, ACallerThatLetsGoAroundASwitchDropsExactlyWhatItHolds)
         replacement->RefCount(1);  // the switching transfer's
         if (before) {
             old->LetGo(caller->Messenger());
-            EXPECT_FALSE(old->HandOverTo(replacement)) << "nothing to hand over";
-            EXPECT_EQ(nullptr, old->Replacement());
+            EXPECT_FALSE(old->HandOverTo(replacement)) << "no reference to hand over";
+            EXPECT_EQ(replacement, old->Replacement());
         } else {
             ASSERT_TRUE(old->HandOverTo(replacement));
             EXPECT_EQ(replacement, old->Replacement());
