@@ -78,11 +78,7 @@ HTMLView::HTMLView(ZRect frame, const char* name, UResourceImp* resource, bool o
 
 HTMLView::~HTMLView()
 {
-    if (mNewDocRes) {
-        mNewDocRes->RemoveListener(&mMessenger);
-        mNewDocRes->RefCount(-1);
-        mNewDocRes = nullptr;
-    }
+    DropPending();
     HTMLScriptView::Of(mScriptWindow)->Detach();
     DropFrames(false);
     DeleteDoc(true);
@@ -215,8 +211,8 @@ void HTMLView::DropPending()
 {
     if (!mNewDocRes)
         return;
-    mNewDocRes->RemoveListener(&mMessenger);
-    mNewDocRes->RefCount(-1);
+    // A switch to the cached copy may have moved the view's holds before it heard of it.
+    mNewDocRes->LetGo(&mMessenger);
     mNewDocRes = nullptr;
 }
 
@@ -237,7 +233,8 @@ void HTMLView::MessageReceived(ZMessage* message)
             // The replacement holds the view as a listener already, and the caller's reference;
             // the view leaves the old resource, whose last hold that may be.
             if (message->FindPointer("OldImp", &oldImp) == Z_OK && oldImp && oldImp == mNewDocRes &&
-                message->FindPointer("NewImp", &newImp) == Z_OK && newImp && newImp != oldImp) {
+                message->FindPointer("NewImp", &newImp) == Z_OK && newImp && newImp != oldImp &&
+                mNewDocRes->Replacement() == newImp) {
                 mNewDocRes = static_cast<UResourceImp*>(newImp);
                 static_cast<UResourceImp*>(oldImp)->RemoveListener(&mMessenger);
             }
@@ -344,8 +341,8 @@ void HTMLView::QualifyNewDoc()
     mConnectionManager->SetReferrer(resource->GetURL());
     mNewDocRes = nullptr;
     NewHTMLDoc(resource, mOpenAsText);
-    // The document holds its own reference now.
-    resource->RefCount(-1);
+    // The document holds its own reference now; a switch may have moved the view's.
+    resource->LetGo(&mMessenger);
     mNewDocIsForm = false;
 }
 

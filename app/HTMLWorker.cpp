@@ -148,7 +148,8 @@ void HTMLWorker::AddConsumer(ZMessage* message)
     bool gone = locked == Z_BAD_VALUE;
     bool accepted = !gone && consumer->AddListener(&mSelfMessenger);
     // A consumer may finish its pass before this worker listens; it would never say so again.
-    bool complete = !gone && consumer->Complete();
+    // One that starts over (a looping animation) is finished once it has read its data whole.
+    bool complete = !gone && (consumer->Complete() || consumer->ReadWhole());
     if (locked == Z_OK)
         consumer->Unlock();
     Document* document = mHTMLView->GetDocument();

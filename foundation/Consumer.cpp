@@ -211,8 +211,12 @@ void Consumer::GotData()
         return;
     }
     bool failed = lastResult < 0;
-    SetComplete(failed || InternalComplete());
-    Report(resource, Complete());
+    bool whole = !failed && InternalComplete();
+    // Said once: a reader that starts over after each pass (a looping animation) has still
+    // read its data whole, and its listeners must learn that the page need not wait for it.
+    bool firstWhole = whole && !mReadWhole.exchange(true);
+    SetComplete(failed || whole);
+    Report(resource, Complete() || firstWhole);
     if (failed)
         SetError(true);
     resource->Unlock();
@@ -271,7 +275,7 @@ void Consumer::Report(UResourceImp* resource, bool complete)
     long done = 0;
     long of = 0;
     StoreStatus status = resource->GetProgress(&done, &of);
-    if (status == kStoreComplete && mPosition.load() < done)
+    if (status == kStoreComplete && mPosition.load() < done && !mReadWhole.load())
         status = kStoreOpening;
     ZMessage update(kConsumerUpdate);
     update.AddInt32("Status", status);

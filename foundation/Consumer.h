@@ -18,7 +18,9 @@ enum ConsumerNotifyCode : uint32 {
     // After every pass, with "Status" (a StoreStatus), "Done" (bytes stored) and "Of" (the
     // announced length).
     kConsumerUpdate = 'Cupd',
-    kConsumerFinished = 'Cfsh',  // after a pass that found the consumer complete
+    // After a pass that found the consumer complete, or that first read its data whole
+    // (said once: a reader that starts over on the same data goes on passing).
+    kConsumerFinished = 'Cfsh',
     kConsumerQuit = 'Cwqt',      // the consumer was killed
 };
 
@@ -47,6 +49,9 @@ public:
     // value for an error. The base takes them all.
     virtual int32 Write(uint8* bytes, long n);
     virtual bool Complete();
+    // Whether a pass has read the data whole, though the consumer may have started over since:
+    // a listener that joins later asks this instead of waiting for 'Cfsh'.
+    bool ReadWhole() const { return mReadWhole.load(); }
     virtual void SetComplete(bool complete);
     // Setting the error also kills the consumer.
     virtual void SetError(bool error);
@@ -87,4 +92,5 @@ private:
     std::atomic<bool> mComplete{false};
     std::atomic<bool> mError{false};
     std::atomic<bool> mQuitPosted{false};
+    std::atomic<bool> mReadWhole{false};
 };

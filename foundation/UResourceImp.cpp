@@ -184,6 +184,47 @@ void UResourceImp::NotifyListeners(uint32 code, WaitForReply wait)
     Send(message, wait);
 }
 
+bool UResourceImp::HandOverTo(UResourceImp* replacement)
+{
+    if (!replacement || replacement == this)
+        return false;
+    // The replacement is held by whoever switches, so taking counts on it never falls to 0
+    // and never takes the cache lock under this one.
+    std::lock_guard<std::mutex> lock(mListenersLock);
+    for (ZMessenger& listener : mListeners)
+        replacement->AddListener(&listener);
+    mReplacement = replacement;
+    if (mCallerGone)
+        return false;
+    replacement->RefCount(1);
+    return true;
+}
+
+void UResourceImp::LetGo(ZMessenger* listener)
+{
+    bool listened = false;
+    UResourceImp* replacement = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(mListenersLock);
+        auto found = listener ? std::find(mListeners.begin(), mListeners.end(), *listener) : mListeners.end();
+        listened = found != mListeners.end();
+        if (listened)
+            mListeners.erase(found);
+        replacement = mReplacement.load();
+        if (!replacement)
+            mCallerGone = true;
+    }
+    if (replacement) {
+        replacement->RemoveListener(listener);
+        replacement->RefCount(-1);
+    }
+    // Last, since it may destroy this resource: the listener's count, and the caller's when
+    // it did not move.
+    int32 drops = (listened ? 1 : 0) + (replacement ? 0 : 1);
+    if (drops > 0)
+        RefCount(-drops);
+}
+
 void UResourceImp::NotifyListenersOfSwitch(UResourceImp* replacement)
 {
     ZMessage message(kResourceSwitched);

@@ -67,6 +67,17 @@ public:
     void InheritListeners(UResourceImp* other);
     void NotifyListeners(uint32 code, WaitForReply wait = WaitForReply::No);
     void NotifyListenersOfSwitch(UResourceImp* replacement);
+    // A switch to a replacement (the cached copy) carries the listeners over and moves the
+    // caller's reference with them, unless that caller has let go already (LetGo); the
+    // answer tells whether the reference moved. Both take the listeners' lock, so a caller
+    // lets go either of this resource before the switch or of the replacement after it,
+    // whether or not it has handled 'Rswt' yet.
+    bool HandOverTo(UResourceImp* replacement);
+    // The caller that listens drops its listener and its reference, wherever a switch has
+    // put them.
+    void LetGo(ZMessenger* listener);
+    // The resource this one was handed over to, or null.
+    UResourceImp* Replacement() const { return mReplacement.load(); }
 
     void SetStore(Store* store);
     // Hold the lock while using the store.
@@ -167,6 +178,9 @@ private:
     ZString mErrorMessage;
     mutable std::mutex mListenersLock;
     std::vector<ZMessenger> mListeners;
+    // Both guarded by mListenersLock while they change.
+    std::atomic<UResourceImp*> mReplacement{nullptr};
+    bool mCallerGone = false;
     std::unique_ptr<ZEntry> mDestination;
     std::atomic<int32> mStatus{kStoreOpening};
     std::atomic<int32> mNetResult{0};

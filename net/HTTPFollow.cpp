@@ -237,18 +237,19 @@ NetResult HTTP::SwitchToCopy(UResourceImp* copy)
         return mCode == 304 ? kNetProtocolError : kNetOK;
     }
     mSwitchedToCache = true;
-    // Taken on before they hear of it: a listener leaves the old resource on 'Rswt'.
-    copy->InheritListeners(old);
+    // Taken on before they hear of it, with the caller's reference: a listener leaves the old
+    // resource on 'Rswt'. A caller that let go already (a Stop) has no reference to move.
+    bool handed = old->HandOverTo(copy);
     old->NotifyListenersOfSwitch(copy);
     copy->SetExpires(kNever);
     copy->Unlock();
     copy->NotifyListeners(kResourceChanged);
     copy->NotifyListeners(kResourceFlushed);
     mNotModified = true;
-    // The caller's reference moves to the copy with the listeners; the transfer's went with
+    // The caller's reference on the old resource went to the copy; the transfer's went with
     // the lookup.
-    copy->RefCount(1);
-    old->RefCount(-1);
+    if (handed)
+        old->RefCount(-1);
     old->RefCount(-1);
     return kNetAborted;
 }

@@ -18,7 +18,9 @@
 #include "document/Document.h"
 #include "document/DocumentServices.h"
 #include "document/GlyphFactories.h"
+#include "foundation/BucketStore.h"
 #include "foundation/ResourceServices.h"
+#include "foundation/UResourceImp.h"
 #include "layout/DocumentGlyph.h"
 #include "tests/net/NetTestSupport.h"
 #include "tests/support/net/SSLTestServer.h"
@@ -528,6 +530,50 @@ TEST_F(HTMLViewTest, StopDropsTheLoadInProgress)
     ASSERT_TRUE(Settle());
     EXPECT_EQ("", DocumentURL());
     EXPECT_TRUE(Alerts().empty());
+}
+
+// A Stop that reaches the view after the transfer has switched to the cached copy but before
+// the view has heard so (its 'Rswt' waits behind the window's lock) lets go of what the switch
+// moved to the copy, and frees nothing twice.
+TEST_F(HTMLViewTest, AStopBetweenASwitchToTheCachedCopyAndItsNoticeLetsGoOfTheCopy)
+{
+    struct CacheInUse {
+        CacheInUse() { UseTestCache(1); }
+        ~CacheInUse()
+        {
+            ResourceServices services = GetResourceServices();
+            services.cache = nullptr;
+            InstallResourceServices(services);
+        }
+    } cacheInUse;
+    TempDir gate;
+    ScriptedServer server({Script({Read(), Gate(gate.File("open"), 15), Send("HTTP/1.1 304 Not Modified\r\n\r\n")})});
+    std::string url = server.URL("/cached.html");
+    std::string page = "<TITLE>Cached</TITLE>";
+    auto* store = new BucketStore;
+    store->Write(page.data(), long(page.size()));
+    store->Flush(kStoreComplete);
+    auto* copy = new UResourceImp(url.c_str(), store, nullptr, nullptr);
+    copy->SetContentType("text/html");
+    copy->SetContentLength(long(page.size()));
+    copy->SetLastModified(1'600'000'000);
+    TestCache().CacheOnDisk(copy);
+    TestCache().Add(copy);
+    copy->SetUpToDate(false);
+    int32 held = copy->GetRefCount();
+
+    Open(url);
+    ASSERT_TRUE(WaitUntil([&] { return WithView([](HTMLView* view) { return view->HasPendingResource(); }); }));
+    ASSERT_TRUE(mWindow->Lock());
+    ASSERT_TRUE(WriteTestFile(gate.File("open"), ""));
+    // Besides the transfer's lookup, the copy takes on the view's listener and reference.
+    bool switched = WaitUntil([&] { return copy->GetRefCount() >= held + 2; });
+    mWindow->MainView()->StopCommand();
+    mWindow->Unlock();
+    ASSERT_TRUE(switched) << "the transfer never switched to the copy";
+    ASSERT_TRUE(Settle());
+    EXPECT_TRUE(WaitUntil([&] { return copy->GetRefCount() == held; })) << copy->GetRefCount() << " counts left";
+    EXPECT_EQ("", DocumentURL());
 }
 
 TEST_F(HTMLViewTest, ReloadFetchesThePageAgain)

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "tests/app/PrefsTestSupport.h"
+#include "tests/images/GIFWriter.h"
 #include "tests/net/NetTestSupport.h"
 #include "tests/support/TempHome.h"
 #include "tests/support/WaitUntil.h"
@@ -400,6 +401,24 @@ TEST_F(StartupTest, ReloadFetchesThePicturesAgain)
     EXPECT_EQ(0, run.status) << run.err;
     EXPECT_EQ(Window("Pictured", url) + "windows 1\n", run.out) << run.err;
     EXPECT_EQ("/page.html\n/dot.png\n/page.html\n/dot.png\n", ReadTestFile(logs.File("requests")));
+}
+
+// A looping animation is read again from its first byte after every pass, for as long as
+// it shows; the page still finishes loading once the picture's data have been read whole.
+TEST_F(StartupTest, APageWithALoopingAnimationFinishesLoading)
+{
+    GIFWriter spinner(8, 8, RampTable(4));
+    spinner.Loop(0);
+    for (uint8 frame = 0; frame < 3; frame++)
+        spinner.Control(1, 5).Frame(SolidFrame(0, 0, 8, 8, frame));
+    const std::vector<uint8>& gif = spinner.Trailer().Bytes();
+    ASSERT_TRUE(WriteTestFile(mSite.File("spin.gif"), std::string(gif.begin(), gif.end())));
+    ASSERT_TRUE(WriteTestFile(mSite.File("page.html"), "<TITLE>Moving</TITLE><P>spin: <IMG SRC=\"spin.gif\">"));
+    PythonPeer server("static_http.py", {mSite.Path()});
+    std::string url = "http://127.0.0.1:" + std::to_string(server.Port()) + "/page.html";
+    ProbeRun run = RunProbe(mHome.Home(), {url});
+    EXPECT_EQ(0, run.status) << run.err;
+    EXPECT_EQ(Window("Moving", url) + "windows 1\n", run.out) << run.err;
 }
 
 TEST_F(StartupTest, FailedLoopbackPageShowsItsError)

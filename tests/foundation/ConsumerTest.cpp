@@ -119,6 +119,22 @@ private:
     NoticeRecorder* mRecorder;
 };
 
+// A reader that starts over from the first byte each time it has read everything, as a
+// looping animation does, `loops` times before it ends.
+class LoopingConsumer : public ScriptedConsumer {
+public:
+    LoopingConsumer(NoticeRecorder* recorder, int32 loops) : ScriptedConsumer({}, recorder), mLoops(loops) {}
+    void SetComplete(bool complete) override
+    {
+        Consumer::SetComplete(complete);
+        if (complete && mLoops.fetch_sub(1) > 0)
+            Reset();
+    }
+
+private:
+    std::atomic<int32> mLoops;
+};
+
 struct Update {
     int32 status;
     int32 done;
@@ -387,6 +403,33 @@ TEST_F(ConsumerTest, ResetReadsAgainFromTheFirstByte)
     ASSERT_TRUE(mRecorder->WaitForCode(kConsumerFinished, 2));
     EXPECT_EQ((std::vector<std::string>{"frame", "frame"}), consumer->Offered());
     EXPECT_EQ(2u, mRecorder->Count(kConsumerFinished));
+}
+
+// A reader that never ends still tells its listeners, once, that it has read the data whole,
+// and one that listens only later can ask: a page waiting for it would otherwise wait for
+// ever.
+TEST_F(ConsumerTest, AReaderThatStartsOverSaysOnceThatItHasReadTheDataWhole)
+{
+    UResourceImp* resource = Resource("frames", kStoreComplete, 6);
+    auto* consumer = new LoopingConsumer(mRecorder, 3);
+    mConsumer = consumer;
+    ASSERT_TRUE(consumer->AddListener(mRecorder->Messenger()));
+    EXPECT_FALSE(consumer->ReadWhole());
+    consumer->SetResourceImp(resource);
+    // Each pass after a start-over waits its reread delay; the fourth pass ends the reader.
+    for (int i = 0; i < 10 && consumer->Offered().size() < 4; i++)
+        AdvanceUntilSettled(Consumer::kRereadDelay);
+    ASSERT_EQ(4u, consumer->Offered().size()) << "it read again from the first byte";
+    Settle();
+    EXPECT_TRUE(consumer->ReadWhole()) << "asked by a listener that joins later";
+    // The first whole pass is told at once, not only the reader's end.
+    EXPECT_EQ((std::vector<uint32>{kConsumerUpdate, kConsumerFinished, kConsumerUpdate, kConsumerUpdate,
+                  kConsumerUpdate, kConsumerFinished}),
+        ConsumerCodes());
+    for (const Update& update : Updates()) {
+        EXPECT_EQ(kStoreComplete, update.status) << "a pass that starts over is not loading again";
+        EXPECT_EQ(6, update.done);
+    }
 }
 
 TEST_F(ConsumerTest, FollowsTheResourceThatReplacesItsOwn)

@@ -150,6 +150,39 @@ TEST(UResourceImpTest, NotifiesEveryListenerInOrder)
     second->Stop();
 }
 
+// A caller that listens and lets go around a switch to a replacement drops exactly what it
+// holds, wherever the switch put it: on the old resource before the switch (which then moves
+// no reference), on the replacement after it, even before it has heard of the switch.
+TEST(UResourceImpTest, ACallerThatLetsGoAroundASwitchDropsExactlyWhatItHolds)
+{
+    NoticeRecorder* caller = new NoticeRecorder;
+    caller->Start();
+    for (bool before : {true, false}) {
+        SCOPED_TRACE(before ? "before the switch" : "after the switch");
+        auto* old = new UResourceImp("http://x.org/", nullptr, nullptr, nullptr);
+        old->RefCount(2);  // the transfer's and the caller's
+        old->AddListener(caller->Messenger());
+        auto* replacement = new UResourceImp("http://x.org/", nullptr, nullptr, nullptr);
+        replacement->RefCount(1);  // the switching transfer's
+        if (before) {
+            old->LetGo(caller->Messenger());
+            EXPECT_FALSE(old->HandOverTo(replacement)) << "no reference to hand over";
+            EXPECT_EQ(replacement, old->Replacement());
+        } else {
+            ASSERT_TRUE(old->HandOverTo(replacement));
+            EXPECT_EQ(replacement, old->Replacement());
+            EXPECT_EQ(3, replacement->GetRefCount()) << "the listener and the caller's reference came over";
+            old->RefCount(-1);  // the caller's, moved
+            old->LetGo(caller->Messenger());
+        }
+        EXPECT_EQ(1, old->GetRefCount()) << "only the transfer holds the old resource";
+        EXPECT_EQ(1, replacement->GetRefCount()) << "only the transfer holds the replacement";
+        old->RefCount(-1);
+        replacement->RefCount(-1);
+    }
+    caller->Stop();
+}
+
 TEST(UResourceImpTest, WriteMakesAMemoryStoreAndNotifiesOnlyWhenAsked)
 {
     FakeCache cache;

@@ -10,7 +10,22 @@ ZMessagePort::~ZMessagePort()
     DeleteQueued();
 }
 
+void ZMessagePort::SetPushHook(std::function<void()> hook)
+{
+    std::lock_guard<std::mutex> guard(mMutex);
+    mPushHook = hook ? std::make_shared<std::function<void()>>(std::move(hook)) : nullptr;
+}
+
 status_t ZMessagePort::Push(ZEnvelope envelope, bigtime_t timeout)
+{
+    std::shared_ptr<std::function<void()>> hook;
+    status_t status = PushWaiting(envelope, timeout, &hook);
+    if (status == Z_OK && hook)
+        (*hook)();
+    return status;
+}
+
+status_t ZMessagePort::PushWaiting(ZEnvelope envelope, bigtime_t timeout, std::shared_ptr<std::function<void()>>* hook)
 {
     // Only a push that must wait for room registers a wait (and so shows on a test clock).
     {
@@ -18,7 +33,7 @@ status_t ZMessagePort::Push(ZEnvelope envelope, bigtime_t timeout)
         if (mClosed)
             return Z_BAD_PORT_ID;
         if (int32(mQueue.size()) < mCapacity)
-            return PushLocked(envelope);
+            return PushLocked(envelope, hook);
         if (timeout <= 0)
             return Z_WOULD_BLOCK;
     }
@@ -29,11 +44,12 @@ status_t ZMessagePort::Push(ZEnvelope envelope, bigtime_t timeout)
         return status;
     if (mClosed)
         return Z_BAD_PORT_ID;
-    return PushLocked(envelope);
+    return PushLocked(envelope, hook);
 }
 
-status_t ZMessagePort::PushLocked(ZEnvelope envelope)
+status_t ZMessagePort::PushLocked(ZEnvelope envelope, std::shared_ptr<std::function<void()>>* hook)
 {
+    *hook = mPushHook;
     mQueue.push_back(envelope);
     mNotEmpty.notify_one();
     return Z_OK;

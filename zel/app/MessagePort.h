@@ -5,6 +5,7 @@
 
 #include <condition_variable>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 
@@ -35,9 +36,13 @@ public:
     void DeleteQueued();
     int32 CountQueued() const;
     int32 Capacity() const { return mCapacity; }
+    // Called, outside the port's lock, after each envelope is queued: for a reader that
+    // waits somewhere else than in Pop (the application waiting in the display's events).
+    void SetPushHook(std::function<void()> hook);
 
 private:
-    status_t PushLocked(ZEnvelope envelope);
+    status_t PushWaiting(ZEnvelope envelope, bigtime_t timeout, std::shared_ptr<std::function<void()>>* hook);
+    status_t PushLocked(ZEnvelope envelope, std::shared_ptr<std::function<void()>>* hook);
     status_t PopLocked(ZEnvelope* envelope);
 
     const int32 mCapacity;
@@ -46,4 +51,5 @@ private:
     std::condition_variable mNotFull;
     std::deque<ZEnvelope> mQueue;
     bool mClosed = false;
+    std::shared_ptr<std::function<void()>> mPushHook;  // guarded by mMutex
 };

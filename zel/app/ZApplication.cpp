@@ -11,6 +11,9 @@ namespace {
 
 std::atomic<ZApplication*> sCurrent{nullptr};
 
+// Ends a wait for messages, so that the loop takes a new event source into account.
+constexpr uint32 kWakeLoop = '_WKL';
+
 }  // namespace
 
 ZApplication::ZApplication(const char* signature)
@@ -114,6 +117,8 @@ void ZApplication::DispatchApplicationMessage(ZMessage* message, ZHandler* targe
         case Z_PULSE:
             Pulse();
             break;
+        case kWakeLoop:
+            break;
         default:
             ZLooper::DispatchMessage(message, target);
     }
@@ -135,11 +140,21 @@ void ZApplication::SetEventSource(EventSource* source, bigtime_t interval)
 {
     mEventInterval = interval > 0 ? interval : 10'000;
     mEventSource = source;
+    if (source && source->CanWait())
+        Port().SetPushHook([source] { source->Wake(); });
+    else
+        Port().SetPushHook(nullptr);
+    // A loop already waiting for a message learns of the source.
+    if (source)
+        source->Wake();
+    PostMessage(kWakeLoop);
 }
 
 bigtime_t ZApplication::LoopWaitTimeout() const
 {
     bigtime_t timeout = Z_INFINITE_TIMEOUT;
+    if (EventSource* source = mEventSource.load(); source && source->CanWait())
+        return 0;
     if (mEventSource.load())
         timeout = std::max<bigtime_t>(0, std::min<bigtime_t>(mEventInterval, mNextPump - system_time()));
     if (mPulseRate > 0)
@@ -149,7 +164,24 @@ bigtime_t ZApplication::LoopWaitTimeout() const
 
 void ZApplication::LoopIdle()
 {
-    ServiceTimers();
+    EventSource* source = mEventSource.load();
+    if (!source || !source->CanWait()) {
+        ServiceTimers();
+        return;
+    }
+    // No message is waiting: the source is pumped and waited in until something happens.
+    mNextPump = system_time() + mEventInterval;
+    source->Pump();
+    bigtime_t timeout = Z_INFINITE_TIMEOUT;
+    if (mPulseRate > 0)
+        timeout = std::max<bigtime_t>(0, mNextPulse - system_time());
+    if (timeout != 0)
+        source->WaitForEvents(timeout);
+    bigtime_t now = system_time();
+    if (mPulseRate > 0 && now >= mNextPulse) {
+        mNextPulse = now + mPulseRate;
+        Pulse();
+    }
 }
 
 void ZApplication::ServiceTimers()

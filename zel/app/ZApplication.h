@@ -36,12 +36,21 @@ public:
     void DispatchMessage(ZMessage* message, ZHandler* target) override;
 
     // Something the main thread must service while it waits for messages (the display back
-    // end's event pump). Called on the main thread about every `interval` µs, also while
-    // messages keep arriving; not owned. May be set from any thread.
+    // end's event pump). Called on the main thread about every `interval` µs while messages
+    // keep arriving; not owned. May be set from any thread. A source that can wait is where
+    // the idle application waits: pumped once, then WaitForEvents until its own events,
+    // Wake (each message posted to the application wakes it) or the next pulse; one that
+    // cannot is pumped every `interval` µs.
     class EventSource {
     public:
         virtual ~EventSource() = default;
         virtual void Pump() = 0;
+        virtual bool CanWait() const { return false; }
+        // On the main thread: returns after at most `timeout` µs (Z_INFINITE_TIMEOUT: no
+        // limit), at once when woken since the last wait.
+        virtual void WaitForEvents(bigtime_t timeout) { (void)timeout; }
+        // From any thread: ends the current or next wait.
+        virtual void Wake() {}
     };
     void SetEventSource(EventSource* source, bigtime_t interval);
 

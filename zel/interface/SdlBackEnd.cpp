@@ -189,6 +189,7 @@ void SdlBackEnd::PutText(const std::string& text)
     mClipboardToPut = std::make_unique<std::string>(text);
     mClipboardText = text;
     mHaveClipboardText = true;
+    Wake();
 }
 
 bool SdlBackEnd::GetText(std::string* text)
@@ -238,6 +239,7 @@ void SdlBackEnd::WindowCreated(const std::shared_ptr<WindowChannel>& channel)
     record->channel = channel;
     mRecords[channel->id] = std::move(record);
     InstallPump();
+    Wake();
 }
 
 void SdlBackEnd::WindowDeleted(int32 windowId)
@@ -250,20 +252,28 @@ void SdlBackEnd::WindowDeleted(int32 windowId)
         mDoomed.push_back(found->second->window);
     mRecords.erase(found);
     mChanged.notify_all();
+    Wake();
 }
 
 void SdlBackEnd::WindowChanged(WindowChannel&)
 {
-    std::lock_guard<std::mutex> hold(mLock);
-    InstallPump();
+    {
+        std::lock_guard<std::mutex> hold(mLock);
+        InstallPump();
+    }
+    Wake();
 }
 
-void SdlBackEnd::Presented(WindowChannel&) {}
+void SdlBackEnd::Presented(WindowChannel&)
+{
+    Wake();
+}
 
 void SdlBackEnd::SetCursor(const ZCursor* cursor)
 {
     std::lock_guard<std::mutex> hold(mLock);
     mWantedCursor = cursor;
+    Wake();
 }
 
 // Until the main thread's pump has started SDL, nothing is on the display; without a pump
@@ -293,6 +303,8 @@ bool SdlBackEnd::StartVideo()
     if (SDL_GetDisplayBounds(0, &bounds) == 0 && bounds.w > 0 && bounds.h > 0)
         ZScreen::SetMainScreen(ZRect(bounds.x, bounds.y, bounds.x + bounds.w - 1, bounds.y + bounds.h - 1), Z_RGB32);
     SDL_StartTextInput();
+    if (uint32 wake = SDL_RegisterEvents(1); wake != uint32(-1))
+        mWakeEvent = wake;
     mStarted = true;
     return true;
 }
@@ -336,6 +348,29 @@ void SdlBackEnd::Pump()
     mPumpThread = find_thread(nullptr);
     mPumpCount++;
     mChanged.notify_all();
+}
+
+void SdlBackEnd::Wake()
+{
+    mWakeAsked = true;
+    if (uint32 type = mWakeEvent.load()) {
+        SDL_Event event{};
+        event.type = type;
+        SDL_PushEvent(&event);
+    }
+}
+
+// Blocks in SDL until an event, a wake or the time-out; the event that ended the wait is
+// handled here, the rest by the next pass.
+void SdlBackEnd::WaitForEvents(bigtime_t timeout)
+{
+    if (mWakeAsked.exchange(false) || !mStarted.load() || mWakeEvent.load() == 0)
+        return;
+    int milliseconds = timeout == Z_INFINITE_TIMEOUT ? -1 : int(std::min<bigtime_t>((timeout + 999) / 1000, 1 << 30));
+    SDL_Event event;
+    if (SDL_WaitEventTimeout(&event, milliseconds) == 1 && event.type != mWakeEvent.load())
+        HandleEvent(event);
+    mWakeAsked = false;
 }
 
 void SdlBackEnd::CreateSdlWindow(Record& record, const WindowChannel& channel)
@@ -499,6 +534,7 @@ std::unique_ptr<ZBitmap> SdlBackEnd::Capture(WindowChannel& channel, bigtime_t t
     if (!WaitForVideo(hold, timeout))
         return DisplayBackEnd::Capture(channel, timeout);
     mCaptures.push_back(request);
+    Wake();
     mChanged.wait_for(hold, std::chrono::microseconds(timeout), [&] { return request->done; });
     std::erase(mCaptures, request);
     return std::move(request->result);
@@ -511,6 +547,7 @@ bool SdlBackEnd::WaitUntilDisplayed(WindowChannel& channel, bigtime_t timeout)
         std::lock_guard<std::mutex> hold(channel.mutex);
         presents = channel.presentCount;
     }
+    Wake();
     std::unique_lock<std::mutex> hold(mLock);
     if (!WaitForVideo(hold, timeout))
         return true;
@@ -609,7 +646,14 @@ void SdlBackEnd::Inject(WindowChannel& channel, const InputEvent& input)
     if (find_thread(nullptr) == mPumpThread)
         return;
     uint64 target = mPumpCount + 2;
-    mChanged.wait_for(hold, std::chrono::seconds(1), [&] { return mPumpCount >= target; });
+    // Each pass is woken: an idle pump waits for a reason to pass.
+    bigtime_t deadline = system_time() + 1'000'000;
+    while (mPumpCount < target && system_time() < deadline) {
+        hold.unlock();
+        Wake();
+        hold.lock();
+        mChanged.wait_for(hold, std::chrono::milliseconds(20), [&] { return mPumpCount >= target; });
+    }
 }
 
 void SdlBackEnd::HandleEvent(const SDL_Event& event)

@@ -37,6 +37,10 @@ public:
 
     // On the main thread.
     void Pump() override;
+    bool CanWait() const override { return true; }
+    void WaitForEvents(bigtime_t timeout) override;
+    // From any thread: whatever a window or a caller asks of the display wakes the pump.
+    void Wake() override;
 
     // SystemClipboard, from any thread.
     void PutText(const std::string& text) override;
@@ -73,6 +77,9 @@ private:
     std::atomic<bool> mStarted{false};
     std::atomic<bool> mFailed{false};
     uint64 mPumpCount = 0;
+    std::atomic<bool> mWakeAsked{false};
+    // The SDL event type that only wakes the pump (0 until SDL has started).
+    std::atomic<uint32> mWakeEvent{0};
     thread_id mPumpThread = -1;
     // The display's clipboard text as last read, and text waiting to be handed to it.
     std::string mClipboardText;
