@@ -51,17 +51,23 @@ void HTMLView::FetchBackgroundSound()
 
 bool HTMLView::BackgroundSoundNotice(const ZMessage* message, const void* resource)
 {
-    if (!mBGSound || resource != mBGSound)
+    if (!mBGSound)
+        return false;
+    // A revalidated sound may have been handed over to its cached copy.
+    UResourceImp* sound = mBGSound;
+    if (UResourceImp* copy = mBGSound->Replacement(); copy && resource == copy)
+        sound = copy;
+    if (resource != sound)
         return false;
     HTMLViewHooks hooks = GetHooks();
-    if (message->what == kResourceFlushed && mBGSound->GetStatus() == kStoreComplete &&
-        IsSongType(mBGSound->GetContentType()) && hooks.playSong) {
+    if (message->what == kResourceFlushed && sound->GetStatus() == kStoreComplete &&
+        IsSongType(sound->GetContentType()) && hooks.playSong) {
         bool loops = false;
         if (mDocument && mDocument->Lock()) {
             loops = mDocument->GetBGSoundLoops();
             mDocument->Unlock();
         }
-        hooks.playSong(mBGSound, loops);
+        hooks.playSong(sound, loops);
     }
     if (mWorkerThread)
         PostToWorker(kWorkerDoWork);
@@ -74,8 +80,8 @@ void HTMLView::DropBackgroundSound()
         return;
     UResourceImp* sound = mBGSound;
     mBGSound = nullptr;
-    sound->RemoveListener(&mMessenger);
-    sound->RefCount(-1);
+    // Wherever a switch to the cached copy has put the listener and the reference.
+    sound->LetGo(&mMessenger);
     if (HTMLViewHooks hooks = GetHooks(); hooks.stopSong)
         hooks.stopSong();
 }
