@@ -8,6 +8,7 @@
 #include "app/KVApp.h"
 #include "app/KVBaseView.h"
 #include "app/Kiravo.h"
+#include "app/BookmarkMenus.h"
 #include "app/LinkHistory.h"
 #include "app/MenuBuilder.h"
 #include "app/Preferences.h"
@@ -144,6 +145,11 @@ void HTMLWindow::Init(UResourceImp* resource, uint32 encoding, bool hasControls,
     if (mGoMenu)
         mGoMenu->SetTargetForItems(mContentView);
     mContentView->SetBookmarkMenu(mBookmarksMenu);
+    if (mBookmarksMenu) {
+        mBookmarkFixedItems = mBookmarksMenu->CountItems();
+        RegisterBookmarkTarget(this);
+        RefreshBookmarksMenu();
+    }
     if (resizable)
         SetSizeLimits(kMinWidth, kMaxSize, kMinHeight, kMaxSize);
     if (hasControls)
@@ -175,6 +181,7 @@ void HTMLWindow::ShowResource(UResourceImp* resource, bool addToHistory)
 
 HTMLWindow::~HTMLWindow()
 {
+    UnregisterBookmarkTarget(this);
     LeaveWindowList();
     // The views end here, while the window is whole: each stops its worker and drops its
     // document before the application may take the window for gone.
@@ -319,6 +326,10 @@ void HTMLWindow::MessageReceived(ZMessage* message)
         case Z_SIMPLE_DATA: DropReceived(message); break;
         case 'ophm': ShowHTML(); break;
         case 'adbk':
+            if (mMainView)
+                AddBookmark(mMainView->GetDocumentURL(), mMainView->GetTitle());
+            break;
+        case kBookmarksChangedMessage: RefreshBookmarksMenu(); break;
         case 'dpnt':
         case 'save':
             if (mMainView)
@@ -351,6 +362,14 @@ void HTMLWindow::MessageReceived(ZMessage* message)
         case 'fscr': SetFullScreen(!mFullScreen); break;
         default: ZWindow::MessageReceived(message);
     }
+}
+
+// The bookmarks as the store holds them now, after the menu's own commands.
+void HTMLWindow::RefreshBookmarksMenu()
+{
+    BookmarkSnapshot bookmarks = CurrentBookmarks();
+    if (mBookmarksMenu && bookmarks)
+        FillBookmarkMenu(mBookmarksMenu, mBookmarkFixedItems, *bookmarks, this);
 }
 
 // A file dropped on the window opens as its escaped file: URL; dropped text goes through the

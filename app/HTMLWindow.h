@@ -75,6 +75,7 @@ private:
     void OpenInMainView(const char* url);
     void PassToFocus(ZMessage* message);
     void LeaveWindowList();
+    void RefreshBookmarksMenu();
 
     static std::atomic<int32> sLiveWindows;
 
@@ -83,6 +84,8 @@ private:
     ZMenu* mEditMenu = nullptr;
     ZMenu* mGoMenu = nullptr;
     ZMenu* mBookmarksMenu = nullptr;
+    // The Bookmarks menu's own commands, before the bookmarks.
+    int32 mBookmarkFixedItems = 0;
     ZMenu* mOptionsMenu = nullptr;
     KVBaseView* mContentView = nullptr;
     HTMLView* mMainView = nullptr;

@@ -11,6 +11,7 @@
 #include "app/CacheSetup.h"
 #include "app/CookieAlert.h"
 #include "app/FontSettingsLink.h"
+#include "app/BookmarkMenus.h"
 #include "app/FontSubstitutionSetup.h"
 #include "app/HTMLView.h"
 #include "app/HTMLWindow.h"
@@ -149,6 +150,7 @@ void Kiravo::Init()
     // Without its folder the filter has no rules and pages are shown unfiltered.
     AdFilter::Init(ZApplication::Current(), kApplicationSig);
     StartFontSubstitution(ZApplication::Current());
+    StartBookmarks(ZApplication::Current());
     StartNetwork();
     StartNetworkStores(ZApplication::Current(), gPreferences.GetString("CacheLocation", "").String());
     InstallPasswordWindow();
@@ -193,6 +195,7 @@ void Kiravo::Cleanup()
     OffscreenBitmaps::Cleanup();
     AdFilter::Shutdown();
     StopFontSubstitution();
+    StopBookmarks();
     // Every script thread has been killed by now, so no script still runs in the engine.
     StopScripts();
 }
@@ -303,6 +306,7 @@ void Kiravo::HandFolderNotice(ZMessage* notice)
     if (gBasicAuthFolder)
         gBasicAuthFolder->MessageReceived(notice);
     HandFontSubstitutionNotice(notice);
+    HandBookmarkNotice(notice);
 }
 
 void Kiravo::LastWindowCheck(const ZMessage* message)
