@@ -101,6 +101,7 @@ int32 BookmarkFolder::LoadThreadEntry(void* store)
 void BookmarkFolder::Load()
 {
     Init();
+    LoadEnded();
     mLoaded = true;
     ZAutolock hold(mItemLocker);
     Publish();

@@ -46,6 +46,8 @@ public:
     int32 lastModified = -1;
     int32 lastVisited = -1;
     bool isDirectory = false;
+    // Cleared once the visit history has moved the item's file away.
+    bool active = true;
 
 private:
     const BookmarkSetup& mSetup;
@@ -96,6 +98,8 @@ protected:
     // Rebuilds the snapshot from the items (called holding the item lock) and tells targets.
     void Publish();
     BookmarkItem* ItemNamed(const char* name);
+    // Runs on the loading thread once the first listing has ended, before windows are told.
+    virtual void LoadEnded() {}
 
 private:
     static int32 LoadThreadEntry(void* store);

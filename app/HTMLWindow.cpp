@@ -9,6 +9,7 @@
 #include "app/KVBaseView.h"
 #include "app/Kiravo.h"
 #include "app/BookmarkMenus.h"
+#include "app/HistoryMenus.h"
 #include "app/LinkHistory.h"
 #include "app/MenuBuilder.h"
 #include "app/Preferences.h"
@@ -150,6 +151,11 @@ void HTMLWindow::Init(UResourceImp* resource, uint32 encoding, bool hasControls,
         RegisterBookmarkTarget(this);
         RefreshBookmarksMenu();
     }
+    if (mGoMenu) {
+        mGoFixedItems = mGoMenu->CountItems();
+        RegisterHistoryTarget(this);
+        RefreshHistoryMenu();
+    }
     if (resizable)
         SetSizeLimits(kMinWidth, kMaxSize, kMinHeight, kMaxSize);
     if (hasControls)
@@ -182,6 +188,7 @@ void HTMLWindow::ShowResource(UResourceImp* resource, bool addToHistory)
 HTMLWindow::~HTMLWindow()
 {
     UnregisterBookmarkTarget(this);
+    UnregisterHistoryTarget(this);
     LeaveWindowList();
     // The views end here, while the window is whole: each stops its worker and drops its
     // document before the application may take the window for gone.
@@ -330,6 +337,7 @@ void HTMLWindow::MessageReceived(ZMessage* message)
                 AddBookmark(mMainView->GetDocumentURL(), mMainView->GetTitle());
             break;
         case kBookmarksChangedMessage: RefreshBookmarksMenu(); break;
+        case kHistoryChangedMessage: RefreshHistoryMenu(); break;
         case 'dpnt':
         case 'save':
             if (mMainView)
@@ -370,6 +378,14 @@ void HTMLWindow::RefreshBookmarksMenu()
     BookmarkSnapshot bookmarks = CurrentBookmarks();
     if (mBookmarksMenu && bookmarks)
         FillBookmarkMenu(mBookmarksMenu, mBookmarkFixedItems, *bookmarks, this);
+}
+
+// The visited links as the history holds them now, after the Go menu's own commands.
+void HTMLWindow::RefreshHistoryMenu()
+{
+    BookmarkSnapshot links = CurrentHistory();
+    if (mGoMenu && links)
+        FillBookmarkMenu(mGoMenu, mGoFixedItems, *links, this);
 }
 
 // A file dropped on the window opens as its escaped file: URL; dropped text goes through the

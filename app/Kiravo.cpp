@@ -13,6 +13,7 @@
 #include "app/FontSettingsLink.h"
 #include "app/BookmarkMenus.h"
 #include "app/FontSubstitutionSetup.h"
+#include "app/HistoryMenus.h"
 #include "app/HTMLView.h"
 #include "app/HTMLWindow.h"
 #include "app/KVApp.h"
@@ -150,6 +151,7 @@ void Kiravo::Init()
     // Without its folder the filter has no rules and pages are shown unfiltered.
     AdFilter::Init(ZApplication::Current(), kApplicationSig);
     StartFontSubstitution(ZApplication::Current());
+    StartHistory(ZApplication::Current());
     StartBookmarks(ZApplication::Current());
     StartNetwork();
     StartNetworkStores(ZApplication::Current(), gPreferences.GetString("CacheLocation", "").String());
@@ -196,6 +198,7 @@ void Kiravo::Cleanup()
     AdFilter::Shutdown();
     StopFontSubstitution();
     StopBookmarks();
+    StopHistory();
     // Every script thread has been killed by now, so no script still runs in the engine.
     StopScripts();
 }
@@ -306,6 +309,7 @@ void Kiravo::HandFolderNotice(ZMessage* notice)
     if (gBasicAuthFolder)
         gBasicAuthFolder->MessageReceived(notice);
     HandFontSubstitutionNotice(notice);
+    HandHistoryNotice(notice);
     HandBookmarkNotice(notice);
 }
 
