@@ -1,6 +1,7 @@
 #include "app/BookmarkFolder.h"
 
 #include <cstring>
+#include <thread>
 
 #include "app/BookmarkNames.h"
 #include "foundation/ThreadHooks.h"
@@ -55,6 +56,7 @@ BookmarkFolder::BookmarkFolder(const ZEntry& folder, const BookmarkSetup& setup,
 
 BookmarkFolder::~BookmarkFolder()
 {
+    WaitForWriters();
     if (mLoader >= 0) {
         WaitForLoad(kQuitLoadWait);
         status_t ignored = Z_OK;
@@ -116,6 +118,40 @@ bool BookmarkFolder::WaitForLoad(bigtime_t timeout) const
         snooze(kLoadPoll);
     }
     return true;
+}
+
+void BookmarkFolder::RunWhenLoaded(std::function<void()> work)
+{
+    if (mLoaded && mItemLocker.LockWithTimeout(0) == Z_OK) {
+        work();
+        mItemLocker.Unlock();
+        return;
+    }
+    mWriters++;
+    std::thread([this, work = std::move(work)] {
+        // A folder that never loads still ends the wait; the write then fails on its own.
+        WaitForLoad(kQuitLoadWait * 6);
+        {
+            ZAutolock hold(mItemLocker);
+            work();
+        }
+        mWriters--;
+    }).detach();
+}
+
+void BookmarkFolder::WaitForWriters()
+{
+    for (bigtime_t waited = 0; mWriters > 0 && waited < kQuitLoadWait * 6; waited += kLoadPoll)
+        snooze(kLoadPoll);
+}
+
+void BookmarkFolder::AddEntryLater(const char* url, const char* title)
+{
+    if (!url || !*url)
+        return;
+    RunWhenLoaded([this, link = std::string(url), shown = std::string(title ? title : "")] {
+        AddEntry(link.c_str(), shown.c_str());
+    });
 }
 
 BookmarkSnapshot BookmarkFolder::Snapshot() const

@@ -8,6 +8,7 @@
 // the short snapshot and target locks, so it never waits on the folder's first load.
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -87,6 +88,9 @@ public:
 
     // Writes a bookmark file for the page; its menu entries come from the folder's notice.
     status_t AddEntry(const char* url, const char* title, ZString* fileNameOut = nullptr);
+    // AddEntry from a window: never waits for the folder, and a bookmark added while the
+    // folder is still loading is written once it has loaded.
+    void AddEntryLater(const char* url, const char* title);
 
     FolderItem* CreateFolderItem() override;
     void HandleFileAdded(const char* fileName, ZMessage* notice, bool initializing) override;
@@ -100,6 +104,11 @@ protected:
     BookmarkItem* ItemNamed(const char* name);
     // Runs on the loading thread once the first listing has ended, before windows are told.
     virtual void LoadEnded() {}
+    // Runs `work` holding the item lock once the folder is loaded: at once when it is
+    // loaded and free, else on a thread of its own, so the caller (a window) never waits.
+    void RunWhenLoaded(std::function<void()> work);
+    // Waits (bounded) for work handed to threads; a store's destructor calls it first.
+    void WaitForWriters();
 
 private:
     static int32 LoadThreadEntry(void* store);
@@ -109,6 +118,7 @@ private:
     uint32 mChangedCode;
     std::atomic<bool> mLoaded{false};
     thread_id mLoader = -1;
+    std::atomic<int32> mWriters{0};
 
     mutable std::mutex mSnapshotLock;
     BookmarkSnapshot mSnapshot;

@@ -107,7 +107,10 @@ BookmarkSnapshot CurrentBookmarks()
 bool AddBookmark(const char* url, const char* title)
 {
     std::shared_ptr<BookmarkFolder> store = Store();
-    return store && store->AddEntry(url, title) == Z_OK;
+    if (!store || !url || !*url)
+        return false;
+    store->AddEntryLater(url, title);
+    return true;
 }
 
 void RegisterBookmarkTarget(const ZHandler* target)

@@ -3,7 +3,6 @@
 #include <sys/stat.h>
 
 #include <cstring>
-#include <thread>
 
 #include "app/BookmarkNames.h"
 #include "zel/app/ZMessage.h"
@@ -13,8 +12,6 @@
 namespace {
 
 constexpr int32 kHistoryTitleBytes = 48;
-constexpr bigtime_t kWriterPoll = 2'000;
-constexpr bigtime_t kWriterWait = 5'000'000;
 
 bool IsTopLevel(const char* name)
 {
@@ -31,8 +28,7 @@ HistoryFolder::HistoryFolder(const ZEntry& folder, const BookmarkSetup& setup, Z
 
 HistoryFolder::~HistoryFolder()
 {
-    for (bigtime_t waited = 0; mWriters > 0 && waited < kWriterWait; waited += kWriterPoll)
-        snooze(kWriterPoll);
+    WaitForWriters();
 }
 
 std::string HistoryFolder::DayFolderName(time_t when)
@@ -157,20 +153,7 @@ void HistoryFolder::AddVisit(const char* url, const char* title)
         return;
     std::string link(url);
     std::string shown(CutAtCharacter(BookmarkTitle(url, title).String(), kHistoryTitleBytes).String());
-    if (mItemLocker.LockWithTimeout(0) == Z_OK) {
-        WriteVisit(link, shown);
-        mItemLocker.Unlock();
-        return;
-    }
-    // The folder is busy (its first listing, say): a window never waits for it.
-    mWriters++;
-    std::thread([this, link, shown] {
-        {
-            ZAutolock hold(mItemLocker);
-            WriteVisit(link, shown);
-        }
-        mWriters--;
-    }).detach();
+    RunWhenLoaded([this, link, shown] { WriteVisit(link, shown); });
 }
 
 void HistoryFolder::WriteVisit(const std::string& url, const std::string& title)

@@ -54,5 +54,4 @@ private:
     // it is listed would cut the listing short.
     std::vector<std::string> mRemoveAfterLoad;
     std::vector<std::string> mMoveAfterLoad;
-    std::atomic<int32> mWriters{0};
 };

@@ -302,6 +302,7 @@ TEST_F(BookmarkFolderTest, AWindowNeverWaitsWhileTheFolderIsLoading)
     std::atomic<bool> done{false};
     std::thread window([&] {
         store->AddTarget(target);
+        store->AddEntryLater("http://early/", "Early");
         BookmarkSnapshot snapshot = store->Snapshot();
         EXPECT_TRUE(snapshot && snapshot->empty());
         done = true;
@@ -311,15 +312,15 @@ TEST_F(BookmarkFolderTest, AWindowNeverWaitsWhileTheFolderIsLoading)
     window.join();
     EXPECT_TRUE(ended) << "a window waited on the folder's first load";
 
-    // Once loaded the window is told, and sees the file.
-    ASSERT_TRUE(Shows({"first=First"}));
+    // Once loaded the window is told, and sees the file and the bookmark added meanwhile.
+    ASSERT_TRUE(Shows({"first=First", "Early=Early"}));
     EXPECT_TRUE(WaitUntil([&] { return target->mChanges.load() > 0; }, std::chrono::seconds(30)));
 
     // A target removed is never told again.
     store->RemoveTarget(target);
     int before = target->mChanges.load();
     WriteBookmark("second", "http://second/", "Second");
-    ASSERT_TRUE(Shows({"first=First", "second=Second"}));
+    ASSERT_TRUE(Shows({"first=First", "Early=Early", "second=Second"}));
     Settle();
     EXPECT_EQ(target->mChanges.load(), before);
     if (target->Lock())
