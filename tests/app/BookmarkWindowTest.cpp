@@ -1,6 +1,6 @@
 // The Bookmarks menu of real browser windows (offscreen display) over the process's
-// bookmark store in the test run's settings folder: Add to Bookmarks, files changed from
-// outside in every window, and choosing a bookmark.
+// bookmark and history stores in the test run's settings folder: Add to Bookmarks, files
+// changed from outside in every window, choosing a bookmark, and the visit in the Go menu.
 
 #include <unistd.h>
 
@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "app/BookmarkMenus.h"
+#include "app/HistoryMenus.h"
 #include "app/HTMLView.h"
 #include "app/HTMLWindow.h"
 #include "app/KVApp.h"
@@ -41,8 +42,10 @@ public:
     void MessageReceived(ZMessage* message) override
     {
         if (message->what == 'FWfa' || message->what == 'FWfc' || message->what == 'FWfr')
+        {
+            HandHistoryNotice(message);
             HandBookmarkNotice(message);
-        else
+        } else
             ZLooper::MessageReceived(message);
     }
 };
@@ -68,6 +71,7 @@ protected:
         mFolder = std::string(settings.Path()) + "/" + kBookmarkFolderName;
         mRouter = new NoticeRouter;
         mRouter->Run();
+        StartHistory(mRouter);
         StartBookmarks(mRouter);
         ASSERT_TRUE(WaitUntil([this] { return CurrentBookmarks() != nullptr && access(Folder().c_str(), F_OK) == 0; }))
             << "the bookmark folder never appeared";
@@ -86,20 +90,23 @@ protected:
                 window->Quit();
         }
         StopBookmarks();
+        StopHistory();
         if (mRouter->Lock())
             mRouter->Quit();
     }
 
     std::string Folder() const { return mFolder; }
 
-    // The labels after the menu's own commands.
-    std::vector<std::string> Bookmarks(HTMLWindow* window)
+    // The labels after the menu's own commands: the Bookmarks menu's, or the Go menu's
+    // visited links.
+    std::vector<std::string> Bookmarks(HTMLWindow* window, bool go = false)
     {
         std::vector<std::string> labels;
         if (!window->Lock())
             return labels;
-        ZMenu* menu = window->MenuBar()->SubmenuAt(3);
-        int32 fixed = 3;  // Add to Bookmarks, Show Bookmarks, a separator
+        ZMenu* menu = window->MenuBar()->SubmenuAt(go ? 2 : 3);
+        // Add to Bookmarks, Show Bookmarks, a separator; Back, Forward, Home, Search, a separator
+        int32 fixed = go ? 5 : 3;
         for (int32 i = fixed; menu && i < menu->CountItems(); i++)
             labels.push_back(menu->ItemAt(i)->Label() ? menu->ItemAt(i)->Label() : "");
         window->Unlock();
@@ -146,9 +153,14 @@ TEST_F(BookmarkWindowTest, EveryWindowsMenuFollowsTheFolderAndAddsThePageShown)
     WriteBookmark("outside", url.c_str(), "From Outside");
     ASSERT_TRUE(EveryWindowShows({"From Outside"}));
 
-    // Add to Bookmarks names the file from the page's title.
-    ZMessage open(kOpenURLMessage);
-    open.AddString("url", url.c_str());
+    // Choosing the bookmark opens its page; Add to Bookmarks names a file from its title.
+    ZMessage open;
+    ASSERT_TRUE(mWindows[0]->Lock());
+    ZMenuItem* item = mWindows[0]->MenuBar()->SubmenuAt(3)->FindItem("From Outside");
+    if (item && item->Message())
+        open = *item->Message();
+    mWindows[0]->Unlock();
+    ASSERT_EQ(open.what, uint32(kOpenBookmarkMessage));
     ZMessage reply;
     ASSERT_EQ(ZMessenger(mWindows[0]).SendMessage(&open, &reply), Z_OK);
     ASSERT_TRUE(WaitUntil([&] {
@@ -158,6 +170,11 @@ TEST_F(BookmarkWindowTest, EveryWindowsMenuFollowsTheFolderAndAddsThePageShown)
         mWindows[0]->Unlock();
         return titled;
     })) << "the page never opened";
+    // The visit shows in every window's Go menu.
+    for (HTMLWindow* window : mWindows) {
+        EXPECT_TRUE(WaitUntil([&] { return Bookmarks(window, true) == std::vector<std::string>{"A/Page title"}; }))
+            << "the visit is not in a window's Go menu";
+    }
     ASSERT_EQ(ZMessenger(mWindows[0]).SendMessage('adbk', &reply), Z_OK);
     ASSERT_TRUE(EveryWindowShows({"From Outside", "A/Page title"}));
     EXPECT_EQ(access((Folder() + "/A_Page title").c_str(), F_OK), 0) << "no file named from the title";
