@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "app/FolderShow.h"
 #include "app/Strings.h"
 #include "zel/app/ZMessage.h"
 #include "zel/interface/Menu.h"
@@ -123,4 +124,12 @@ void UnregisterBookmarkTarget(const ZHandler* target)
 {
     if (std::shared_ptr<BookmarkFolder> store = Store())
         store->RemoveTarget(target);
+}
+
+status_t ShowBookmarks(const char* opener)
+{
+    std::shared_ptr<BookmarkFolder> store = Store();
+    if (!store)
+        return Z_NO_INIT;
+    return ShowFolderInFileManager(store->FolderPath().Path(), opener);
 }

@@ -28,6 +28,8 @@ void HandBookmarkNotice(ZMessage* notice);
 BookmarkSnapshot CurrentBookmarks();
 // Adds a bookmark for the page; false without a store or a URL.
 bool AddBookmark(const char* url, const char* title);
+// Shows the bookmark folder in the file manager (the window's "Show Bookmarks").
+status_t ShowBookmarks(const char* opener = "xdg-open");
 // A window's menu: registered with the store (filled at once from what it holds) and
 // unregistered before the window goes.
 void RegisterBookmarkTarget(const ZHandler* target);

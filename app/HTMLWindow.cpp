@@ -337,6 +337,7 @@ void HTMLWindow::MessageReceived(ZMessage* message)
                 AddBookmark(mMainView->GetDocumentURL(), mMainView->GetTitle());
             break;
         case kBookmarksChangedMessage: RefreshBookmarksMenu(); break;
+        case 'SBkm': ShowBookmarks(); break;
         case kHistoryChangedMessage: RefreshHistoryMenu(); break;
         case 'dpnt':
         case 'save':
