@@ -154,6 +154,40 @@ void BookmarkFolder::AddEntryLater(const char* url, const char* title)
     });
 }
 
+bool BookmarkFolder::SetItemTimes(const char* url, int32 visited, int32 modified)
+{
+    if (!url || !*url)
+        return false;
+    ZAutolock hold(mItemLocker);
+    bool found = false;
+    for (int32 i = 0; i < mItems.CountItems(); i++) {
+        auto* item = static_cast<BookmarkItem*>(mItems.ItemAt(i));
+        if (item->isDirectory || item->url != url)
+            continue;
+        found = true;
+        if (visited > 0)
+            item->lastVisited = visited;
+        if (modified != -1)
+            item->lastModified = modified;
+        // Only the times: the file's other attributes stay as they are.
+        ZMessage record;
+        if (item->lastModified != -1)
+            record.AddInt32(mSetup.lastModifiedAttribute, item->lastModified);
+        if (item->lastVisited != -1)
+            record.AddInt32(mSetup.lastVisitedAttribute, item->lastVisited);
+        if (!record.IsEmpty())
+            ChangeFile(item->Name().String(), record);
+    }
+    return found;
+}
+
+void BookmarkFolder::SetItemTimesLater(const char* url, int32 visited, int32 modified)
+{
+    if (!url || !*url)
+        return;
+    RunWhenLoaded([this, link = std::string(url), visited, modified] { SetItemTimes(link.c_str(), visited, modified); });
+}
+
 BookmarkSnapshot BookmarkFolder::Snapshot() const
 {
     std::lock_guard<std::mutex> hold(mSnapshotLock);

@@ -92,6 +92,14 @@ public:
     // folder is still loading is written once it has loaded.
     void AddEntryLater(const char* url, const char* title);
 
+    // Records a page's times in every bookmark of that URL (their menu entries follow from
+    // the files' change notices); true when one has that URL. A modified time of -1 and a
+    // visited time of 0 or less leave that time as it is, so no bookmark is ever dated as
+    // visited in 1970.
+    bool SetItemTimes(const char* url, int32 visited, int32 modified);
+    // SetItemTimes from a window: never waits for the folder.
+    void SetItemTimesLater(const char* url, int32 visited, int32 modified);
+
     FolderItem* CreateFolderItem() override;
     void HandleFileAdded(const char* fileName, ZMessage* notice, bool initializing) override;
     void HandleFileRemoved(const char* fileName, ZMessage* notice) override;

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/FolderShow.h"
+#include "app/HTMLView.h"
 #include "app/Strings.h"
 #include "zel/app/ZMessage.h"
 #include "zel/interface/Menu.h"
@@ -15,7 +16,7 @@ std::mutex sStoreLock;
 std::shared_ptr<BookmarkFolder> sStore;
 
 // The store, held for the caller's work without holding the lock.
-std::shared_ptr<BookmarkFolder> Store()
+std::shared_ptr<BookmarkFolder> BookmarkStore()
 {
     std::lock_guard<std::mutex> hold(sStoreLock);
     return sStore;
@@ -82,6 +83,9 @@ void StartBookmarks(ZLooper* looper)
         sStore = store;
     }
     store->StartLoading("BookmarkMenu init");
+    HTMLViewHooks hooks = HTMLView::GetHooks();
+    hooks.setBookmarkTimes = RecordBookmarkTimes;
+    HTMLView::SetHooks(hooks);
 }
 
 void StopBookmarks()
@@ -95,19 +99,19 @@ void StopBookmarks()
 
 void HandBookmarkNotice(ZMessage* notice)
 {
-    if (std::shared_ptr<BookmarkFolder> store = Store())
+    if (std::shared_ptr<BookmarkFolder> store = BookmarkStore())
         store->MessageReceived(notice);
 }
 
 BookmarkSnapshot CurrentBookmarks()
 {
-    std::shared_ptr<BookmarkFolder> store = Store();
+    std::shared_ptr<BookmarkFolder> store = BookmarkStore();
     return store ? store->Snapshot() : nullptr;
 }
 
 bool AddBookmark(const char* url, const char* title)
 {
-    std::shared_ptr<BookmarkFolder> store = Store();
+    std::shared_ptr<BookmarkFolder> store = BookmarkStore();
     if (!store || !url || !*url)
         return false;
     store->AddEntryLater(url, title);
@@ -116,20 +120,26 @@ bool AddBookmark(const char* url, const char* title)
 
 void RegisterBookmarkTarget(const ZHandler* target)
 {
-    if (std::shared_ptr<BookmarkFolder> store = Store())
+    if (std::shared_ptr<BookmarkFolder> store = BookmarkStore())
         store->AddTarget(target);
 }
 
 void UnregisterBookmarkTarget(const ZHandler* target)
 {
-    if (std::shared_ptr<BookmarkFolder> store = Store())
+    if (std::shared_ptr<BookmarkFolder> store = BookmarkStore())
         store->RemoveTarget(target);
 }
 
 status_t ShowBookmarks(const char* opener)
 {
-    std::shared_ptr<BookmarkFolder> store = Store();
+    std::shared_ptr<BookmarkFolder> store = BookmarkStore();
     if (!store)
         return Z_NO_INIT;
     return ShowFolderInFileManager(store->FolderPath().Path(), opener);
+}
+
+void RecordBookmarkTimes(const char* url, int32 visited, int32 modified)
+{
+    if (std::shared_ptr<BookmarkFolder> store = BookmarkStore())
+        store->SetItemTimesLater(url, visited, modified);
 }

@@ -28,6 +28,8 @@ void HandBookmarkNotice(ZMessage* notice);
 BookmarkSnapshot CurrentBookmarks();
 // Adds a bookmark for the page; false without a store or a URL.
 bool AddBookmark(const char* url, const char* title);
+// A page has loaded: its times go to the bookmarks of its URL.
+void RecordBookmarkTimes(const char* url, int32 visited, int32 modified);
 // Shows the bookmark folder in the file manager (the window's "Show Bookmarks").
 status_t ShowBookmarks(const char* opener = "xdg-open");
 // A window's menu: registered with the store (filled at once from what it holds) and

@@ -289,6 +289,52 @@ TEST_F(BookmarkFolderTest, FilesChangedFromOutsideShowInTheMenus)
     ASSERT_TRUE(Shows({"renamed=renamed", "Work=Work/"}));
 }
 
+TEST_F(BookmarkFolderTest, RecordedTimesGiveTheVisitStateAndNeverAVisitAtZero)
+{
+    ASSERT_EQ(mkdir(Path("Bookmarks").c_str(), 0700), 0);
+    WriteBookmark("page", "http://page/", "Page");
+    WriteBookmark("twin", "http://page/", "Twin");  // the same URL: both record
+    WriteBookmark("other", "http://other/", "Other");
+    Start();
+    ASSERT_TRUE(Shows({"page=Page", "twin=Twin", "other=Other"}));
+    auto states = [&] {
+        std::vector<int32> out;
+        for (const BookmarkEntry& entry : *mStore->Snapshot())
+            out.push_back(entry.visitState);
+        return out;
+    };
+    struct Step {
+        int32 visited, modified;
+        int32 state;        // of both bookmarks of the page
+        int32 fileVisited;  // the file's last-visited time afterwards
+    } steps[] = {
+        {200, 100, 0, 200},
+        {-1, 300, 1, 200},   // changed after the last visit
+        {0, 0, 2, 200},      // no modification time; a visit at 0 is never recorded
+        {500, 400, 0, 500},
+    };
+    for (const Step& step : steps) {
+        EXPECT_TRUE(mStore->SetItemTimes("http://page/", step.visited, step.modified));
+        EXPECT_TRUE(WaitUntil([&] { return states() == std::vector<int32>{step.state, step.state, 0}; }))
+            << "after " << step.visited << "/" << step.modified;
+        for (const char* name : {"Bookmarks/page", "Bookmarks/twin"}) {
+            ZMessage attributes;
+            ASSERT_EQ(FolderWatcher::ReadFileAttributes(Path(name).c_str(), attributes), Z_OK);
+            EXPECT_EQ(attributes.GetInt32(kBookmarkLastVisitedAttr, -1), step.fileVisited) << name;
+            EXPECT_STREQ(attributes.GetString(kBookmarkTitleAttr, ""), name[10] == 'p' ? "Page" : "Twin");
+        }
+    }
+    EXPECT_FALSE(mStore->SetItemTimes("http://unknown/", 1, 1));
+
+    // A page never visited: its modification alone leaves it with nothing to report.
+    EXPECT_TRUE(mStore->SetItemTimes("http://other/", 0, 300));
+    Settle();
+    ZMessage attributes;
+    ASSERT_EQ(FolderWatcher::ReadFileAttributes(Path("Bookmarks/other").c_str(), attributes), Z_OK);
+    EXPECT_FALSE(attributes.HasData(kBookmarkLastVisitedAttr, Z_INT32_TYPE)) << "a visit at 0 was written";
+    EXPECT_EQ(states().back(), 0);
+}
+
 TEST_F(BookmarkFolderTest, AWindowNeverWaitsWhileTheFolderIsLoading)
 {
     ASSERT_EQ(mkdir(Path("Bookmarks").c_str(), 0700), 0);
