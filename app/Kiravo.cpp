@@ -11,7 +11,9 @@
 #include "app/CacheSetup.h"
 #include "app/CookieAlert.h"
 #include "app/FontSettingsLink.h"
+#include "app/BookmarkFile.h"
 #include "app/BookmarkMenus.h"
+#include "zel/storage/ZPath.h"
 #include "app/FontSubstitutionSetup.h"
 #include "app/HistoryMenus.h"
 #include "app/HTMLView.h"
@@ -237,6 +239,14 @@ ZString Kiravo::ArgumentToURL(const char* argument)
 
 void Kiravo::OpenArgument(const char* argument)
 {
+    // A bookmark file opens the page it names; one that names none opens nothing.
+    ZString bookmarked;
+    if (strstr(argument, "://") == nullptr && ReadBookmarkFileURL(argument, bookmarked)) {
+        if (!bookmarked.IsEmpty() &&
+            NewWindowFromURL(bookmarked, kEncodingFromPrefs, nullptr, false, true, nullptr, true))
+            mWindowOpened = true;
+        return;
+    }
     if (NewWindowFromURL(ArgumentToURL(argument), kEncodingFromPrefs, nullptr, false, true, nullptr, true))
         mWindowOpened = true;
 }
@@ -262,8 +272,13 @@ void Kiravo::RefsReceived(ZMessage* message)
     for (int32 i = 0; message->FindRef("refs", i, &ref) == Z_OK; i++) {
         ZEntry entry(&ref, ZTraverse::Yes);
         ZString url;
-        if (entry.InitCheck() != Z_OK || !entry.IsFile() || FileRefToURL(entry, url) != Z_OK)
+        ZPath path;
+        if (entry.InitCheck() == Z_OK && entry.GetPath(&path) == Z_OK && ReadBookmarkFileURL(path.Path(), url)) {
+            if (url.IsEmpty())
+                continue;
+        } else if (entry.InitCheck() != Z_OK || !entry.IsFile() || FileRefToURL(entry, url) != Z_OK) {
             continue;
+        }
         mWindowOpened = true;
         NewWindowFromURL(url, kEncodingFromPrefs, nullptr, false, true, nullptr, true);
     }
