@@ -53,7 +53,11 @@ void FillLevel(ZMenu* menu, const std::string& parent, const std::vector<Bookmar
         if (!entry.isDirectory || ParentOf(entry.name) != parent)
             continue;
         if (!separated) {
-            menu->AddSeparatorItem();
+            // One separator between the bookmarks and the subfolders, none doubled after
+            // the menu's own commands.
+            int32 count = menu->CountItems();
+            if (count > 0 && !dynamic_cast<ZSeparatorItem*>(menu->ItemAt(count - 1)))
+                menu->AddSeparatorItem();
             separated = true;
         }
         auto* submenu = new ZMenu(entry.title.c_str());

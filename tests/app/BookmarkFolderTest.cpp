@@ -109,9 +109,15 @@ TEST(BookmarkMenu, BookmarksComeFirstAndSubfoldersAfterASeparatorAtEveryLevel)
     EXPECT_EQ(open->what, uint32(kOpenBookmarkMessage));
     EXPECT_STREQ(open->GetString("url", ""), "http://two/");
 
-    // Filling again replaces the bookmarks and keeps the menu's own commands.
+    // Filling again replaces the bookmarks and keeps the menu's own commands; subfolders
+    // alone follow those commands' separator without a second one.
     FillBookmarkMenu(&menu, 2, {{"two", "http://two/", "Two", false, 0}}, nullptr);
     EXPECT_EQ(Labels(&menu), (std::vector<std::string>{"Add to Bookmarks", "--", "Two"}));
+    FillBookmarkMenu(&menu, 2, {{"A", "", "A", true, 0}}, nullptr);
+    EXPECT_EQ(Labels(&menu), (std::vector<std::string>{"Add to Bookmarks", "--", "[A]"}));
+    // An empty subfolder is an empty submenu.
+    ASSERT_NE(menu.SubmenuAt(2), nullptr);
+    EXPECT_EQ(menu.SubmenuAt(2)->CountItems(), 0);
 }
 
 // A store that can hold its first listing at the first file, to show what waits on it.
