@@ -185,7 +185,9 @@ void BookmarkFolder::SetItemTimesLater(const char* url, int32 visited, int32 mod
 {
     if (!url || !*url)
         return;
-    RunWhenLoaded([this, link = std::string(url), visited, modified] { SetItemTimes(link.c_str(), visited, modified); });
+    RunWhenLoaded([this, link = std::string(url), visited, modified] {
+        SetItemTimes(link.c_str(), visited, modified);
+    });
 }
 
 BookmarkSnapshot BookmarkFolder::Snapshot() const

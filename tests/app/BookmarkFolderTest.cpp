@@ -225,7 +225,8 @@ protected:
         ZFile file(Path("Bookmarks/" + name).c_str(), Z_READ_WRITE | Z_CREATE_FILE);
         ASSERT_EQ(file.InitCheck(), Z_OK) << name;
         if (url) {
-            ASSERT_EQ(file.WriteAttr(kBookmarkURLAttr, Z_STRING_TYPE, 0, url, strlen(url) + 1), ssize_t(strlen(url) + 1));
+            ASSERT_EQ(file.WriteAttr(kBookmarkURLAttr, Z_STRING_TYPE, 0, url, strlen(url) + 1),
+                      ssize_t(strlen(url) + 1));
         }
         if (title) {
             ASSERT_EQ(file.WriteAttr(kBookmarkTitleAttr, Z_STRING_TYPE, 0, title, strlen(title) + 1),

@@ -77,7 +77,8 @@ protected:
             << "the bookmark folder never appeared";
         ASSERT_TRUE(WriteTestFile(mSite.File("page.html"), "<TITLE>A/Page\x01 title</TITLE><P>text"));
         for (int i = 0; i < 2; i++) {
-            auto* window = new HTMLWindow(ZRect(20, 20, 659, 499), nullptr, false, kEncodingFromPrefs, false, true, true);
+            auto* window =
+                new HTMLWindow(ZRect(20, 20, 659, 499), nullptr, false, kEncodingFromPrefs, false, true, true);
             window->Show();
             mWindows.push_back(window);
         }

@@ -52,7 +52,9 @@ TEST(HistoryDays, DayNumbersAndFolderNamesFollowTheLocalDate)
     EXPECT_EQ(HistoryFolder::DayFolderName(kToday), "Fri, 18 Dec");
     EXPECT_EQ(HistoryFolder::DayFolderName(kToday - kDay), "Thu, 17 Dec");
     EXPECT_EQ(HistoryFolder::DayNumber(kToday) - HistoryFolder::DayNumber(kToday - kDay), 1);
-    EXPECT_EQ(HistoryFolder::DayNumber(Noon(2026, 12, 18) + 11 * 3600), HistoryFolder::DayNumber(Noon(2026, 12, 18) - 12 * 3600));
+    // Midnight starts a day: the day's first and last second share its number.
+    EXPECT_EQ(HistoryFolder::DayNumber(kToday - 12 * 3600), HistoryFolder::DayNumber(kToday + 12 * 3600 - 1));
+    EXPECT_EQ(HistoryFolder::DayNumber(kToday + 12 * 3600) - HistoryFolder::DayNumber(kToday), 1);
     // The last day of a leap year and the first of the next share a number.
     EXPECT_EQ(HistoryFolder::DayNumber(Noon(2024, 12, 31)), HistoryFolder::DayNumber(Noon(2025, 1, 1)));
 }
