@@ -203,7 +203,8 @@ protected:
     std::vector<std::string> Entries()
     {
         std::vector<std::string> out;
-        for (const BookmarkEntry& entry : *mStore->Snapshot())
+        BookmarkSnapshot snapshot = mStore->Snapshot();
+        for (const BookmarkEntry& entry : *snapshot)
             out.push_back(entry.name + "=" + entry.title + (entry.isDirectory ? "/" : ""));
         return out;
     }
@@ -306,7 +307,8 @@ TEST_F(BookmarkFolderTest, RecordedTimesGiveTheVisitStateAndNeverAVisitAtZero)
     ASSERT_TRUE(Shows({"page=Page", "twin=Twin", "other=Other"}));
     auto states = [&] {
         std::vector<int32> out;
-        for (const BookmarkEntry& entry : *mStore->Snapshot())
+        BookmarkSnapshot snapshot = mStore->Snapshot();
+        for (const BookmarkEntry& entry : *snapshot)
             out.push_back(entry.visitState);
         return out;
     };
@@ -371,6 +373,9 @@ TEST_F(BookmarkFolderTest, AWindowNeverWaitsWhileTheFolderIsLoading)
 
     // A target removed is never told again.
     store->RemoveTarget(target);
+    // A round trip: every message sent before the removal has been handled.
+    ZMessage reply;
+    ASSERT_EQ(ZMessenger(target).SendMessage('ping', &reply), Z_OK);
     int before = target->mChanges.load();
     WriteBookmark("second", "http://second/", "Second");
     ASSERT_TRUE(Shows({"first=First", "Early=Early", "second=Second"}));

@@ -131,7 +131,8 @@ protected:
     std::vector<std::string> Shown()
     {
         std::vector<std::string> names;
-        for (const BookmarkEntry& entry : *mStore->Snapshot())
+        BookmarkSnapshot snapshot = mStore->Snapshot();
+        for (const BookmarkEntry& entry : *snapshot)
             names.push_back(entry.name + (entry.isDirectory ? "/" : ""));
         std::sort(names.begin(), names.end());
         return names;
@@ -224,7 +225,8 @@ TEST_F(HistoryFolderTest, AVisitWhoseFileCannotBeWrittenLeavesNoItem)
     ASSERT_TRUE(WriteTestFile(Path("History"), "not a folder"));
     mStore->AddVisit("http://lost/", "Lost");
     Settle();
-    for (const BookmarkEntry& entry : *mStore->Snapshot())
+    BookmarkSnapshot snapshot = mStore->Snapshot();
+    for (const BookmarkEntry& entry : *snapshot)
         EXPECT_FALSE(entry.name.empty()) << "an item without a file";
     EXPECT_TRUE(mStore->Snapshot()->empty());
 }
