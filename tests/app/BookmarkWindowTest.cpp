@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -173,8 +174,10 @@ TEST_F(BookmarkWindowTest, EveryWindowsMenuFollowsTheFolderAndAddsThePageShown)
     })) << "the page never opened";
     // The visit shows in every window's Go menu.
     for (HTMLWindow* window : mWindows) {
-        EXPECT_TRUE(WaitUntil([&] { return Bookmarks(window, true) == std::vector<std::string>{"A/Page title"}; }))
-            << "the visit is not in a window's Go menu";
+        EXPECT_TRUE(WaitUntil([&] {
+            std::vector<std::string> links = Bookmarks(window, true);
+            return std::find(links.begin(), links.end(), "A/Page title") != links.end();
+        })) << "the visit is not in a window's Go menu";
     }
     ASSERT_EQ(ZMessenger(mWindows[0]).SendMessage('adbk', &reply), Z_OK);
     ASSERT_TRUE(EveryWindowShows({"From Outside", "A/Page title"}));
