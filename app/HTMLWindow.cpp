@@ -4,12 +4,12 @@
 #include <cstring>
 #include <mutex>
 
+#include "app/BookmarkMenus.h"
 #include "app/HTMLView.h"
+#include "app/HistoryMenus.h"
 #include "app/KVApp.h"
 #include "app/KVBaseView.h"
 #include "app/Kiravo.h"
-#include "app/BookmarkMenus.h"
-#include "app/HistoryMenus.h"
 #include "app/LinkHistory.h"
 #include "app/MenuBuilder.h"
 #include "app/Preferences.h"

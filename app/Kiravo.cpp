@@ -8,12 +8,11 @@
 #include <ctime>
 
 #include "app/BackgroundSongs.h"
+#include "app/BookmarkFile.h"
+#include "app/BookmarkMenus.h"
 #include "app/CacheSetup.h"
 #include "app/CookieAlert.h"
 #include "app/FontSettingsLink.h"
-#include "app/BookmarkFile.h"
-#include "app/BookmarkMenus.h"
-#include "zel/storage/ZPath.h"
 #include "app/FontSubstitutionSetup.h"
 #include "app/HistoryMenus.h"
 #include "app/HTMLView.h"
@@ -52,6 +51,7 @@
 #include "zel/kernel/OS.h"
 #include "zel/interface/WindowRoster.h"
 #include "zel/storage/ZEntry.h"
+#include "zel/storage/ZPath.h"
 
 namespace {
 
