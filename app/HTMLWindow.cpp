@@ -4,8 +4,10 @@
 #include <cstring>
 #include <mutex>
 
+#include "app/BookmarkMenus.h"
 #include "app/FindWindow.h"
 #include "app/HTMLView.h"
+#include "app/HistoryMenus.h"
 #include "app/KVApp.h"
 #include "app/KVBaseView.h"
 #include "app/Kiravo.h"
@@ -145,6 +147,16 @@ void HTMLWindow::Init(UResourceImp* resource, uint32 encoding, bool hasControls,
     if (mGoMenu)
         mGoMenu->SetTargetForItems(mContentView);
     mContentView->SetBookmarkMenu(mBookmarksMenu);
+    if (mBookmarksMenu) {
+        mBookmarkFixedItems = mBookmarksMenu->CountItems();
+        RegisterBookmarkTarget(this);
+        RefreshBookmarksMenu();
+    }
+    if (mGoMenu) {
+        mGoFixedItems = mGoMenu->CountItems();
+        RegisterHistoryTarget(this);
+        RefreshHistoryMenu();
+    }
     if (resizable)
         SetSizeLimits(kMinWidth, kMaxSize, kMinHeight, kMaxSize);
     if (hasControls)
@@ -176,6 +188,8 @@ void HTMLWindow::ShowResource(UResourceImp* resource, bool addToHistory)
 
 HTMLWindow::~HTMLWindow()
 {
+    UnregisterBookmarkTarget(this);
+    UnregisterHistoryTarget(this);
     LeaveWindowList();
     // The views end here, while the window is whole: each stops its worker and drops its
     // document before the application may take the window for gone.
@@ -343,6 +357,12 @@ void HTMLWindow::MessageReceived(ZMessage* message)
         case kFindTextMessage: FindCommand(message); break;
         case 'fndg': FindWindow::FindAgain(this); break;
         case 'adbk':
+            if (mMainView)
+                AddBookmark(mMainView->GetDocumentURL(), mMainView->GetTitle());
+            break;
+        case kBookmarksChangedMessage: RefreshBookmarksMenu(); break;
+        case 'SBkm': ShowBookmarks(); break;
+        case kHistoryChangedMessage: RefreshHistoryMenu(); break;
         case 'dpnt':
         case 'save':
             if (mMainView)
@@ -375,6 +395,22 @@ void HTMLWindow::MessageReceived(ZMessage* message)
         case 'fscr': SetFullScreen(!mFullScreen); break;
         default: ZWindow::MessageReceived(message);
     }
+}
+
+// The bookmarks as the store holds them now, after the menu's own commands.
+void HTMLWindow::RefreshBookmarksMenu()
+{
+    BookmarkSnapshot bookmarks = CurrentBookmarks();
+    if (mBookmarksMenu && bookmarks)
+        FillBookmarkMenu(mBookmarksMenu, mBookmarkFixedItems, *bookmarks, this);
+}
+
+// The visited links as the history holds them now, after the Go menu's own commands.
+void HTMLWindow::RefreshHistoryMenu()
+{
+    BookmarkSnapshot links = CurrentHistory();
+    if (mGoMenu && links)
+        FillBookmarkMenu(mGoMenu, mGoFixedItems, *links, this);
 }
 
 // A file dropped on the window opens as its escaped file: URL; dropped text goes through the

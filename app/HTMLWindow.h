@@ -81,6 +81,8 @@ private:
     void PassToFocus(ZMessage* message);
     void FindCommand(ZMessage* message);
     void LeaveWindowList();
+    void RefreshBookmarksMenu();
+    void RefreshHistoryMenu();
 
     static std::atomic<int32> sLiveWindows;
 
@@ -89,6 +91,10 @@ private:
     ZMenu* mEditMenu = nullptr;
     ZMenu* mGoMenu = nullptr;
     ZMenu* mBookmarksMenu = nullptr;
+    // The Bookmarks menu's own commands, before the bookmarks.
+    int32 mBookmarkFixedItems = 0;
+    // The Go menu's own commands, before the visited links.
+    int32 mGoFixedItems = 0;
     ZMenu* mOptionsMenu = nullptr;
     KVBaseView* mContentView = nullptr;
     HTMLView* mMainView = nullptr;

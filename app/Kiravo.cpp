@@ -8,10 +8,13 @@
 #include <ctime>
 
 #include "app/BackgroundSongs.h"
+#include "app/BookmarkFile.h"
+#include "app/BookmarkMenus.h"
 #include "app/CacheSetup.h"
 #include "app/CookieAlert.h"
 #include "app/FontSettingsLink.h"
 #include "app/FontSubstitutionSetup.h"
+#include "app/HistoryMenus.h"
 #include "app/HTMLView.h"
 #include "app/HTMLWindow.h"
 #include "app/KVApp.h"
@@ -48,6 +51,7 @@
 #include "zel/kernel/OS.h"
 #include "zel/interface/WindowRoster.h"
 #include "zel/storage/ZEntry.h"
+#include "zel/storage/ZPath.h"
 
 namespace {
 
@@ -149,6 +153,8 @@ void Kiravo::Init()
     // Without its folder the filter has no rules and pages are shown unfiltered.
     AdFilter::Init(ZApplication::Current(), kApplicationSig);
     StartFontSubstitution(ZApplication::Current());
+    StartHistory(ZApplication::Current());
+    StartBookmarks(ZApplication::Current());
     StartNetwork();
     StartNetworkStores(ZApplication::Current(), gPreferences.GetString("CacheLocation", "").String());
     InstallPasswordWindow();
@@ -193,6 +199,8 @@ void Kiravo::Cleanup()
     OffscreenBitmaps::Cleanup();
     AdFilter::Shutdown();
     StopFontSubstitution();
+    StopBookmarks();
+    StopHistory();
     // Every script thread has been killed by now, so no script still runs in the engine.
     StopScripts();
 }
@@ -231,6 +239,14 @@ ZString Kiravo::ArgumentToURL(const char* argument)
 
 void Kiravo::OpenArgument(const char* argument)
 {
+    // A bookmark file opens the page it names; one that names none opens nothing.
+    ZString bookmarked;
+    if (strstr(argument, "://") == nullptr && ReadBookmarkFileURL(argument, bookmarked)) {
+        if (!bookmarked.IsEmpty() &&
+            NewWindowFromURL(bookmarked, kEncodingFromPrefs, nullptr, false, true, nullptr, true))
+            mWindowOpened = true;
+        return;
+    }
     if (NewWindowFromURL(ArgumentToURL(argument), kEncodingFromPrefs, nullptr, false, true, nullptr, true))
         mWindowOpened = true;
 }
@@ -256,8 +272,13 @@ void Kiravo::RefsReceived(ZMessage* message)
     for (int32 i = 0; message->FindRef("refs", i, &ref) == Z_OK; i++) {
         ZEntry entry(&ref, ZTraverse::Yes);
         ZString url;
-        if (entry.InitCheck() != Z_OK || !entry.IsFile() || FileRefToURL(entry, url) != Z_OK)
+        ZPath path;
+        if (entry.InitCheck() == Z_OK && entry.GetPath(&path) == Z_OK && ReadBookmarkFileURL(path.Path(), url)) {
+            if (url.IsEmpty())
+                continue;
+        } else if (entry.InitCheck() != Z_OK || !entry.IsFile() || FileRefToURL(entry, url) != Z_OK) {
             continue;
+        }
         mWindowOpened = true;
         NewWindowFromURL(url, kEncodingFromPrefs, nullptr, false, true, nullptr, true);
     }
@@ -303,6 +324,8 @@ void Kiravo::HandFolderNotice(ZMessage* notice)
     if (gBasicAuthFolder)
         gBasicAuthFolder->MessageReceived(notice);
     HandFontSubstitutionNotice(notice);
+    HandHistoryNotice(notice);
+    HandBookmarkNotice(notice);
 }
 
 void Kiravo::LastWindowCheck(const ZMessage* message)

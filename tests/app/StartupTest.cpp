@@ -14,11 +14,15 @@
 #include <string>
 #include <vector>
 
+#include "app/Strings.h"
 #include "tests/app/PrefsTestSupport.h"
 #include "tests/images/GIFWriter.h"
 #include "tests/net/NetTestSupport.h"
 #include "tests/support/TempHome.h"
 #include "tests/support/WaitUntil.h"
+#include "zel/storage/ZFile.h"
+#include "zel/storage/ZNodeInfo.h"
+#include "zel/support/TypeConstants.h"
 
 namespace {
 
@@ -161,6 +165,24 @@ TEST_F(StartupTest, ArgumentsOpenOneWindowEachInOrder)
     EXPECT_EQ(Window("First", FileURL(mSite.File("a.html"))) +
                   Window("Kiravo", FileURL(mSite.Path() + "/b%20c.txt")) + "windows 2\n",
         run.out);
+}
+
+TEST_F(StartupTest, BookmarkFileArgumentsOpenTheirPages)
+{
+    ASSERT_TRUE(WriteTestFile(mSite.File("a.html"), "<TITLE>First</TITLE><P>one"));
+    std::string page = FileURL(mSite.File("a.html"));
+    for (const char* name : {"mark", "empty mark"}) {
+        ASSERT_TRUE(WriteTestFile(mSite.File(name), ""));
+        ZFile file(mSite.File(name).c_str(), Z_READ_WRITE);
+        if (std::string(name) == "mark") {
+            ASSERT_GT(file.WriteAttr(kBookmarkURLAttr, Z_STRING_TYPE, 0, page.c_str(), page.size() + 1), 0);
+        }
+        ASSERT_EQ(ZNodeInfo(&file).SetType(kBookmarkMimeType), Z_OK);
+    }
+    // The bookmark without a URL opens nothing.
+    ProbeRun run = RunProbe(mHome.Home(), {"mark", "empty mark"}, mSite.Path());
+    EXPECT_EQ(0, run.status) << run.err;
+    EXPECT_EQ(Window("First", page) + "windows 1\n", run.out);
 }
 
 TEST_F(StartupTest, WithoutArgumentsTheHomePageOpens)
