@@ -691,7 +691,9 @@ void HTMLView::ClearProgressStr()
 void HTMLView::ClearBusy()
 {
     mBusy = false;
-    RestoreScrollPosition();
+    // The last pass of the page's layout may still be to come: it restores the place.
+    if (mRestorePoint.y >= 0 && mWorkerThread)
+        PostToWorker(kWorkerDoWork);
     UpdateURLView();
 }
 

@@ -193,7 +193,8 @@ private:
     // The page's place in the history: each scroll is recorded with the current entry, and a
     // page shown again goes back to the recorded place once it is laid out that far.
     void TakeRestorePoint();
-    void RestoreScrollPosition();
+    // `laidOut`: the pass found nothing more to lay out and the page did not grow.
+    void RestoreScrollPosition(bool laidOut);
     // The shown page's form values go with its history entry when another page is asked
     // for; a page shown again from the history gets a copy of its entry's values.
     void SavePageValues();

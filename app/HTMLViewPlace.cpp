@@ -41,7 +41,7 @@ void HTMLView::TakeRestorePoint()
         mRestorePoint = ZPoint(data->x, data->y);
 }
 
-void HTMLView::RestoreScrollPosition()
+void HTMLView::RestoreScrollPosition(bool laidOut)
 {
     if (mRestorePoint.y < 0)
         return;
@@ -49,8 +49,9 @@ void HTMLView::RestoreScrollPosition()
         mRestorePoint = ZPoint(-1, -1);
         return;
     }
+    // A page still loading or still being laid out may yet grow as far as the place.
     ZPoint limit = Limit();
-    if (mBusy && (limit.y < mRestorePoint.y || limit.x < mRestorePoint.x))
+    if ((mBusy || !laidOut) && (limit.y < mRestorePoint.y || limit.x < mRestorePoint.x))
         return;
     ZPoint place = mRestorePoint;
     mRestorePoint = ZPoint(-1, -1);

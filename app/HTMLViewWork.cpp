@@ -47,7 +47,7 @@ void HTMLView::DoWork(bool redraw)
     TakeFrameset();
     if (newHeight != height)
         UpdateScrollBars();
-    RestoreScrollPosition();
+    RestoreScrollPosition(result != kIdleLater && !layoutWaits && newHeight == height);
     bool ended = false;
     ScrollToFragment(redraw, result == kIdleLater, &ended);
     if (ended)
