@@ -22,14 +22,17 @@ constexpr int32 kMaxLocalPath = 2048;
 // How many of a file's first bytes its type is sniffed from.
 constexpr long kSniffLength = 256;
 
-ZString LocalPath(URLParser& url)
+// Whether a URL's query is read as part of the file's name.
+enum class QueryInName { No, Yes };
+
+ZString LocalPath(URLParser& url, QueryInName query)
 {
     ZString path;
     if (*url.Path())
         CleanName(url.Path(), path);
     else
         path = "/";
-    if (*url.Query())
+    if (query == QueryInName::Yes && *url.Query())
         path << "?" << url.Query();
     return path;
 }
@@ -77,10 +80,17 @@ UResourceImp* HandOut(UResourceImp* resource)
 
 UResourceImp* ReadFromDisk(URLParser& url, const char* destinationPath, ZMessenger* listener)
 {
-    ZString path = LocalPath(url);
+    // A file whose name holds the query comes first; else the query is one for the page (a
+    // form sent by GET to a local page, as a documentation's search box does), which opens
+    // with the query kept in its URL.
+    ZString path = LocalPath(url, QueryInName::Yes);
     if (path.Length() >= kMaxLocalPath)
         return nullptr;
     ZEntry entry(path.String(), ZTraverse::Yes);
+    if ((entry.InitCheck() != Z_OK || !entry.Exists()) && *url.Query()) {
+        path = LocalPath(url, QueryInName::No);
+        entry.SetTo(path.String(), ZTraverse::Yes);
+    }
     if (entry.InitCheck() != Z_OK || !entry.Exists())
         return nullptr;
     if (entry.IsDirectory()) {

@@ -133,6 +133,35 @@ TEST_F(ResourceGetTest, FilesWithURLDelimitersInTheirNamesOpenFromTheirFileURL)
     Release(listing);
 }
 
+// A form sent by GET to a local page (a documentation's search box) opens the page with the
+// query kept in its URL; a file whose name holds the query still comes first.
+TEST_F(ResourceGetTest, ALocalPageWithAQueryOpensThePage)
+{
+    ASSERT_TRUE(WriteTestFile(mDir.File("search.html"), "the page"));
+    ASSERT_TRUE(WriteTestFile(mDir.File("named.html?q=1"), "the file named so"));
+    ASSERT_TRUE(WriteTestFile(mDir.File("named.html"), "the page named"));
+    struct Case {
+        std::string url;
+        const char* bytes;  // null: no resource
+    } cases[] = {
+        {"file://" + mDir.File("search.html") + "?q=getenv&check_keywords=yes", "the page"},
+        {"file://" + mDir.File("named.html") + "?q=1", "the file named so"},
+        {"file://" + mDir.File("named.html") + "?q=2", "the page named"},
+        {"file://" + mDir.File("missing.html") + "?q=1", nullptr},
+    };
+    for (const Case& c : cases) {
+        UResourceImp* resource = Get(c.url);
+        if (!c.bytes) {
+            EXPECT_EQ(nullptr, resource) << c.url;
+            continue;
+        }
+        ASSERT_NE(nullptr, resource) << c.url << ": " << mError.String();
+        EXPECT_EQ(c.bytes, Bytes(resource)) << c.url;
+        EXPECT_EQ(c.url, std::string(resource->GetURL())) << "the query stays in the page's URL";
+        Release(resource);
+    }
+}
+
 TEST_F(ResourceGetTest, AnyOtherHostFetchesTheFileOverTheNetwork)
 {
     UResourceImp* resource = Get("file://server.example/pub/notes.txt");
