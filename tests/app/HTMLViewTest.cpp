@@ -658,3 +658,21 @@ TEST_F(HTMLViewTest, ABackgroundSongPlaysWithItsPageAndStopsWhenItGoes)
     EXPECT_EQ(songs(), (std::vector<std::string>{"play " + server.URL("/song.mid") + " loop", "stop"}));
     HTMLView::SetHooks(saved);
 }
+
+// A form sent by GET to a local page, as a documentation's search box sends it, opens that
+// page with the query in its address.
+TEST_F(HTMLViewTest, AFormSentToALocalPageOpensIt)
+{
+    ASSERT_TRUE(WriteTestFile(mSite.File("search.html"), "<TITLE>Search</TITLE>results"));
+    std::string url = FileURL(mSite.File("search.html")) + "?q=getenv&area=default";
+    ZMessage open(kOpenURLMessage);
+    open.AddString("url", url.c_str());
+    open.AddBool("isForm", true);
+    ZMessage handled;
+    ASSERT_EQ(Z_OK, ZMessenger(mWindow).SendMessage(&open, &handled));
+    ASSERT_TRUE(Settle());
+    EXPECT_EQ("Search", Title());
+    EXPECT_EQ(url, DocumentURL());
+    std::lock_guard<std::mutex> lock(sRecordLock);
+    EXPECT_TRUE(sAlerts.empty()) << sAlerts.front();
+}
